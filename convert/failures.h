@@ -1,0 +1,56 @@
+// The failure hierarchy every conversion step raises; a front end shows what() as the message.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace linejoin {
+
+// Root of every failure the system raises. Holds the message shown to the user.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& Message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// A stream could not be sized or grown (also: an input too large for the buffer).
+class EStreamError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The input file could not be opened for reading.
+class EFOpenError : public EStreamError {
+ public:
+  explicit EFOpenError(const std::string& fileName);
+};
+
+class EFilerError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+// Fewer bytes could be read than the input holds.
+class EReadError : public EFilerError {
+ public:
+  EReadError();
+};
+
+// An output operation failed; Code() is the input/output code that chose the message.
+class EInOutError : public Exception {
+ public:
+  explicit EInOutError(int code);
+  int Code() const noexcept { return code_; }
+
+ private:
+  int code_;
+};
+
+// The message an input/output code stands for: "File not found", ..., "I/O error 112".
+std::string InOutMessage(int code);
+
+}  // namespace linejoin

@@ -1,0 +1,102 @@
+// Reading the input whole.
+#include "convert/input_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "convert/failures.h"
+#include "convert/file_descriptor.h"
+
+namespace linejoin {
+
+namespace {
+
+// Reads up to `count` bytes into `into`; returns how many arrived before the end of the file.
+// Raises EReadError on a read error.
+std::int64_t ReadFully(int fd, char* into, std::int64_t count) {
+  std::int64_t got = 0;
+  while (got < count) {
+    const ssize_t n = ::read(fd, into + got, static_cast<std::size_t>(count - got));
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      throw EReadError();
+    }
+    if (n == 0) {
+      break;
+    }
+    got += n;
+  }
+  return got;
+}
+
+void LoadBySize(int fd, std::int64_t size, TMemoryStream& buffer) {
+  // Checked before anything is allocated: the buffer's size is a signed 32-bit value.
+  buffer.SetSize(size);
+  if (ReadFully(fd, buffer.Memory(), size) < size) {
+    throw EReadError();
+  }
+}
+
+// A pipe or device tells no size: read to its end, growing the buffer as the bytes come.
+void LoadToEnd(int fd, TMemoryStream& buffer) {
+  constexpr std::int64_t kFirstCapacity = 1 << 20;
+  buffer.SetSize(0);
+  for (;;) {
+    if (buffer.Size() == buffer.Capacity()) {
+      if (buffer.Capacity() == TMemoryStream::kMaxSize) {
+        // A byte more would not fit; only fail when there is one.
+        char probe;
+        if (ReadFully(fd, &probe, 1) == 0) {
+          return;
+        }
+        throw EStreamError("Out of memory while expanding memory stream");
+      }
+      const std::int64_t doubled =
+          std::max<std::int64_t>(kFirstCapacity, 2 * std::int64_t{buffer.Capacity()});
+      buffer.Reserve(std::min(doubled, TMemoryStream::kMaxSize));
+    }
+    const std::int32_t before = buffer.Size();
+    const std::int64_t room = buffer.Capacity() - before;
+    buffer.SetSize(buffer.Capacity());
+    const std::int64_t got = ReadFully(fd, buffer.Memory() + before, room);
+    buffer.SetSize(before + got);
+    if (got < room) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void LoadInputDescriptor(int fd, const std::string& name, TMemoryStream& buffer) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    throw EFOpenError(name);
+  }
+  if (S_ISREG(info.st_mode)) {
+    LoadBySize(fd, info.st_size, buffer);
+  } else {
+    LoadToEnd(fd, buffer);
+  }
+}
+
+void LoadInputFile(const std::string& name, TMemoryStream& buffer) {
+  FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (!file.IsOpen()) {
+    throw EFOpenError(name);
+  }
+  // A run writing this file holds an exclusive lock; its half-written text is no input.
+  if (::flock(file.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    throw EFOpenError(name);
+  }
+  LoadInputDescriptor(file.Get(), name, buffer);
+}
+
+}  // namespace linejoin

@@ -1,0 +1,20 @@
+// Step one of a conversion run: the whole input read into memory.
+#pragma once
+
+#include <string>
+
+#include "convert/memory_stream.h"
+
+namespace linejoin {
+
+// Reads the file `name` (used unchanged) whole into `buffer`, under a shared advisory lock so
+// that no run can be writing it meanwhile; the file is closed again before this returns or
+// raises. A regular file is read by its size, anything else (a pipe, a device) to its end.
+// Raises EFOpenError when the file cannot be opened for reading (a folder included), EStreamError
+// when it holds 2 GiB or more or no memory is to be had, EReadError when fewer bytes arrive.
+void LoadInputFile(const std::string& name, TMemoryStream& buffer);
+
+// The same for an already open descriptor, which stays open; `name` is for messages only.
+void LoadInputDescriptor(int fd, const std::string& name, TMemoryStream& buffer);
+
+}  // namespace linejoin

@@ -1,0 +1,144 @@
+// OutputFile on POSIX descriptors.
+#include "convert/output_file.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "convert/failures.h"
+#include "convert/io_codes.h"
+
+namespace linejoin {
+
+namespace {
+
+[[noreturn]] void RaiseErrno(int err) {
+  throw EInOutError(InOutCodeFromErrno(err));
+}
+
+// A file, a device, a pipe or a socket can take the text; a folder or an unknown kind cannot.
+bool IsWritableKind(mode_t mode) {
+  return S_ISREG(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
+}
+
+// Blocks until a non-blocking descriptor can take more.
+void AwaitWritable(int fd) {
+  pollfd waiting{fd, POLLOUT, 0};
+  while (::poll(&waiting, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string name, std::size_t blockSize)
+    : name_(std::move(name)),
+      blockSize_(std::max<std::size_t>(blockSize, 1)),
+      buffer_(new char[blockSize_]) {}
+
+void OutputFile::Rewrite() {
+  owned_.Reset();
+  open_ = false;
+  fill_ = 0;
+  if (name_.empty()) {
+    TakeStandardOutput();
+  } else {
+    OpenNamed();
+  }
+  open_ = true;
+}
+
+void OutputFile::TakeStandardOutput() {
+  struct stat info {};
+  const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || ::fstat(STDOUT_FILENO, &info) != 0 ||
+      !IsWritableKind(info.st_mode)) {
+    throw EInOutError(io_code::kNoStandardOutput);
+  }
+  fd_ = STDOUT_FILENO;
+  isCharacterDevice_ = S_ISCHR(info.st_mode);
+}
+
+void OutputFile::OpenNamed() {
+  // Not O_TRUNC: the text must not be emptied before the lock shows that no other run writes it.
+  FileDescriptor file(::open(name_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!file.IsOpen()) {
+    RaiseErrno(errno);
+  }
+  if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    throw EInOutError(io_code::kSharingViolation);
+  }
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) {
+    RaiseErrno(errno);
+  }
+  if (!IsWritableKind(info.st_mode)) {
+    throw EInOutError(io_code::kNoStandardOutput);
+  }
+  if (S_ISREG(info.st_mode) && ::ftruncate(file.Get(), 0) != 0) {
+    RaiseErrno(errno);
+  }
+  isCharacterDevice_ = S_ISCHR(info.st_mode);
+  fd_ = file.Get();
+  owned_ = std::move(file);
+}
+
+void OutputFile::Put(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (fill_ == blockSize_) {
+      fill_ = 0;  // a block that fails to go out is lost, as with any write error
+      WriteOut(buffer_.get(), blockSize_);
+    }
+    const std::size_t taken = std::min(blockSize_ - fill_, bytes.size());
+    std::memcpy(buffer_.get() + fill_, bytes.data(), taken);
+    fill_ += taken;
+    bytes.remove_prefix(taken);
+  }
+  if (isCharacterDevice_ && fill_ > 0) {
+    const std::size_t count = std::exchange(fill_, 0);
+    WriteOut(buffer_.get(), count);
+  }
+}
+
+void OutputFile::WriteOut(const char* data, std::size_t count) {
+  // A write may store fewer bytes than asked; go on until all are stored.
+  while (count > 0) {
+    const ssize_t n = ::write(fd_, data, count);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      if (errno == EAGAIN) {
+        AwaitWritable(fd_);
+        continue;
+      }
+      RaiseErrno(errno);
+    }
+    if (n == 0) {
+      throw EInOutError(io_code::kDiskFull);  // nothing stored and no reason given: no room
+    }
+    data += n;
+    count -= static_cast<std::size_t>(n);
+  }
+}
+
+void OutputFile::Close() {
+  if (!open_) {
+    return;
+  }
+  open_ = false;
+  if (fill_ > 0) {
+    const std::size_t count = std::exchange(fill_, 0);
+    WriteOut(buffer_.get(), count);  // on failure the destructor still closes the file
+  }
+  if (owned_.IsOpen() && ::close(owned_.Release()) != 0) {
+    RaiseErrno(errno);
+  }
+}
+
+}  // namespace linejoin

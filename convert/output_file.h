@@ -1,0 +1,55 @@
+// The buffered writer of a conversion run's output.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "convert/byte_sink.h"
+#include "convert/file_descriptor.h"
+
+namespace linejoin {
+
+// Writes the bytes it is given, unchanged, to a file or to standard output, in blocks of a fixed
+// size: a full block goes out when the next byte arrives, the rest at Close. A terminal or other
+// character device gets every Put at once. Every failure raises EInOutError with its code.
+// Destroyed while open, it closes the file without writing out what is still buffered.
+class OutputFile final : public ByteSink {
+ public:
+  // The window writes small blocks; the command line a size that suits pipes and disks.
+  static constexpr std::size_t kWindowBlockSize = 128;
+  static constexpr std::size_t kCommandLineBlockSize = 64 * 1024;
+
+  // Binds to `name`, used unchanged; an empty name stands for standard output. No file operation.
+  explicit OutputFile(std::string name, std::size_t blockSize = kWindowBlockSize);
+  ~OutputFile() override = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Creates the file, or empties it when it exists, after taking an exclusive advisory lock on it
+  // (code 32 while another run holds it). Standard output is taken as it is and never emptied;
+  // code 105 when it is closed or cannot be written.
+  void Rewrite();
+  void Put(std::string_view bytes) override;
+  // Writes out the rest of the buffer and closes the file (standard output stays open).
+  void Close();
+
+  bool IsOpen() const noexcept { return open_; }
+
+ private:
+  void WriteOut(const char* data, std::size_t count);
+  void OpenNamed();
+  void TakeStandardOutput();
+
+  std::string name_;
+  std::size_t blockSize_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t fill_ = 0;
+  FileDescriptor owned_;  // empty for standard output, which is never closed here
+  int fd_ = -1;
+  bool isCharacterDevice_ = false;
+  bool open_ = false;
+};
+
+}  // namespace linejoin

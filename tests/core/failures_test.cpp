@@ -1,0 +1,68 @@
+// The failure classes: hierarchy, messages, and the errno mapping behind EInOutError's codes.
+#include "convert/failures.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <set>
+
+#include "convert/io_codes.h"
+
+namespace linejoin {
+namespace {
+
+TEST(Failures, CarryTheirMessagesThroughWhatAndTheBaseClasses) {
+  const EFOpenError open("Хлопни дважды");
+  const Exception& base = open;
+  const EStreamError& stream = open;
+  EXPECT_STREQ(base.what(), "Cannot open file Хлопни дважды");
+  EXPECT_EQ(stream.Message(), "Cannot open file Хлопни дважды");
+  EXPECT_STREQ(EFOpenError("").what(), "Cannot open file ");
+
+  const EReadError read;
+  const EFilerError& filer = read;
+  EXPECT_STREQ(filer.what(), "Stream read error");
+  EXPECT_NE(dynamic_cast<const EStreamError*>(&filer), nullptr);
+
+  const EInOutError io(5);
+  const std::exception& generic = io;
+  EXPECT_STREQ(generic.what(), "File access denied");
+  EXPECT_EQ(io.Code(), 5);
+  EXPECT_EQ(dynamic_cast<const EStreamError*>(&generic), nullptr);
+}
+
+TEST(Failures, InOutMessagesFollowTheirCode) {
+  const std::pair<int, const char*> table[] = {
+      {2, "File not found"},     {3, "Invalid filename"}, {4, "Too many open files"},
+      {5, "File access denied"}, {32, "I/O error 32"},    {105, "I/O error 105"},
+      {112, "I/O error 112"},    {1, "I/O error 1"},      {1028, "I/O error 1028"},
+  };
+  for (const auto& [code, message] : table) {
+    EXPECT_STREQ(EInOutError(code).what(), message) << code;
+  }
+}
+
+TEST(IoCodes, MapEachKnownConditionOntoItsCode) {
+  const std::pair<int, int> table[] = {
+      {ENOENT, 3},   {ENOTDIR, 3},  {ENAMETOOLONG, 3}, {ELOOP, 3},  {EACCES, 5},
+      {EPERM, 5},    {EROFS, 5},    {EISDIR, 5},       {EMFILE, 4}, {ENFILE, 4},
+      {ENOSPC, 112}, {EDQUOT, 112}, {EWOULDBLOCK, 32},
+  };
+  for (const auto& [err, code] : table) {
+    EXPECT_EQ(InOutCodeFromErrno(err), code) << "errno " << err;
+  }
+}
+
+TEST(IoCodes, GiveEveryOtherErrnoADistinctCodeOfItsOwn) {
+  const std::set<int> meaningful = {2, 3, 4, 5, 32, 105, 112};
+  std::set<int> seen;
+  for (int err = 1; err < 200; ++err) {
+    const int code = InOutCodeFromErrno(err);
+    if (meaningful.count(code) == 0) {
+      EXPECT_TRUE(seen.insert(code).second) << "errno " << err << " shares code " << code;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace linejoin

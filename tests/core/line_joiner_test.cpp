@@ -1,0 +1,175 @@
+// JoinLines: the table of cases, and agreement with the byte-at-a-time model on random text.
+#include "convert/line_joiner.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "reference_joiner.h"
+
+namespace linejoin {
+namespace {
+
+using testing::ReferenceJoin;
+
+std::string Line(std::size_t length, char fill = 'x') {
+  return std::string(length, fill);
+}
+
+std::string Join(const std::string& text) {
+  StringSink sink;
+  JoinLines(text, sink);
+  return sink.Text();
+}
+
+struct JoinCase {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+const JoinCase kCases[] = {
+    {"empty source writes nothing", "", ""},
+    {"single byte is copied", "A", "A"},
+    {"lone CR writes nothing", "\r", ""},
+    {"lone CR LF writes nothing", "\r\n", ""},
+    {"break that ends the text is dropped", "ab\r\ncd\r\n", "ab\r\ncd"},
+    {"first line of 60 bytes joins (its CR counts)", Line(60) + "\r\nnext", Line(60) + " next"},
+    {"first line of 59 bytes keeps its break", Line(59) + "\r\nnext", Line(59) + "\r\nnext"},
+    {"later line of 60 bytes keeps its break", "y\r\n" + Line(60) + "\r\nnext",
+     "y\r\n" + Line(60) + "\r\nnext"},
+    {"later line of 61 bytes joins", "y\r\n" + Line(61) + "\r\nnext", "y\r\n" + Line(61) + " next"},
+    {"long line before an indented line keeps its break", Line(70) + "\r\n  indented",
+     Line(70) + "\r\n  indented"},
+    {"empty line after a long line survives as one break", Line(70) + "\r\n\r\nPara",
+     Line(70) + " \r\nPara"},
+    {"short line before an empty line is copied", "short\r\n\r\nPara", "short\r\n\r\nPara"},
+    {"long line ending in a space ends in two", Line(69) + " \r\nnext", Line(69) + "  next"},
+    {"short lines with bare CR are copied", "abc\rdef", "abc\rdef"},
+    {"bare CR after a long line joins and keeps the next byte", Line(70) + "\rdef",
+     Line(70) + " def"},
+    {"bare CR before a last byte keeps both", "abc\rd", "abc\rd"},
+    {"bare CR before an indented line keeps its break", Line(70) + "\r ind", Line(70) + "\r ind"},
+    {"CR that ends the text is dropped", "abc\r", "abc"},
+    {"empty first line is an ordinary break: 60 keeps", "\r\n" + Line(60) + "\r\nnext",
+     "\r\n" + Line(60) + "\r\nnext"},
+    {"empty first line is an ordinary break: 61 joins", "\r\n" + Line(61) + "\r\nnext",
+     "\r\n" + Line(61) + " next"},
+    {"line after one empty line counts that line's LF", "short\r\n\r\n" + Line(59) + "\r\nnext",
+     "short\r\n\r\n" + Line(59) + " next"},
+    {"line after two empty lines does not", "short\r\n\r\n\r\n" + Line(59) + "\r\nnext",
+     "short\r\n\r\n\r\n" + Line(59) + "\r\nnext"},
+    {"LF without CR is data and is counted", Line(30) + "\n" + Line(29) + "\r\nnext",
+     Line(30) + "\n" + Line(29) + " next"},
+    {"tabs, NUL and high bytes are copied", std::string("a\tb\0c\xff\xe9\r\nz", 10),
+     std::string("a\tb\0c\xff\xe9\r\nz", 10)},
+    {"a line of high bytes joins like any other", "y\r\n" + Line(61, '\xe9') + "\r\nnext",
+     "y\r\n" + Line(61, '\xe9') + " next"},
+    {"300-byte line joins (no 8-bit wrap)", "y\r\n" + Line(300) + "\r\nnext",
+     "y\r\n" + Line(300) + " next"},
+    {"255-byte first line joins", Line(255) + "\r\nnext", Line(255) + " next"},
+    {"several wrapped lines become one paragraph",
+     "  " + Line(68) + "\r\n" + Line(70) + "\r\nend.\r\n  " + Line(5) + "\r\n",
+     "  " + Line(68) + " " + Line(70) + " end.\r\n  " + Line(5)},
+};
+
+// Names the case instead of dumping its bytes.
+void PrintTo(const JoinCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class JoinLinesCases : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinLinesCases, GivesTheExpectedBytes) {
+  const JoinCase& c = GetParam();
+  EXPECT_EQ(Join(c.input), c.expected);
+  EXPECT_EQ(ReferenceJoin(c.input), c.expected) << "the model disagrees";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JoinLinesCases, ::testing::ValuesIn(kCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) {
+      ch = '_';
+    }
+  }
+  return name;
+});
+
+// Text built from the bytes that matter: CR, LF, spaces, and runs near the threshold.
+std::string RandomText(std::mt19937& random) {
+  std::uniform_int_distribution<int> piece(0, 9);
+  std::uniform_int_distribution<int> runLength(0, 80);
+  std::uniform_int_distribution<int> pieces(0, 40);
+  std::string text;
+  for (int n = pieces(random); n > 0; --n) {
+    switch (piece(random)) {
+      case 0:
+      case 1:
+        text += "\r\n";
+        break;
+      case 2:
+        text += '\r';
+        break;
+      case 3:
+        text += '\n';
+        break;
+      case 4:
+        text += ' ';
+        break;
+      default:
+        text += Line(static_cast<std::size_t>(runLength(random)), 'a' + n % 26);
+    }
+  }
+  return text;
+}
+
+TEST(JoinLines, AgreesWithTheByteAtATimeModelOnRandomText) {
+  std::mt19937 random(20261222);
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = RandomText(random);
+    const std::string joined = Join(text);
+    ASSERT_EQ(joined, ReferenceJoin(text)) << "input #" << i;
+    ASSERT_LE(joined.size(), text.size());
+  }
+}
+
+TEST(JoinLines, ReadsAMemoryStreamFromItsPositionToItsEnd) {
+  TMemoryStream source;
+  const std::string text = "skip|" + Line(61) + "\r\nnext\r\n";
+  source.SetSize(static_cast<std::int64_t>(text.size()));
+  text.copy(source.Memory(), text.size());
+  source.SetPosition(5);
+  StringSink sink;
+  JoinLines(source, sink);
+  EXPECT_EQ(sink.Text(), Line(61) + " next");
+  EXPECT_EQ(source.Position(), source.Size());
+}
+
+// A sink that fails after a given number of bytes, as a full disk would.
+class FailingSink final : public ByteSink {
+ public:
+  explicit FailingSink(std::size_t room) : room_(room) {}
+  void Put(std::string_view bytes) override {
+    if (bytes.size() > room_ - taken_.size()) {
+      throw std::runtime_error("sink full");
+    }
+    taken_.append(bytes);
+  }
+  const std::string& Taken() const { return taken_; }
+
+ private:
+  std::size_t room_;
+  std::string taken_;
+};
+
+TEST(JoinLines, LetsASinkFailurePassThroughKeepingWhatWasHandedOver) {
+  FailingSink sink(70);
+  const std::string text = Line(65) + "\r\n" + Line(65) + "\r\n" + Line(65);
+  EXPECT_THROW(JoinLines(text, sink), std::runtime_error);
+  EXPECT_EQ(sink.Taken(), Line(65) + " ");
+}
+
+}  // namespace
+}  // namespace linejoin

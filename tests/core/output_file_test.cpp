@@ -1,0 +1,171 @@
+// OutputFile at its edges: block boundaries, failures part way, locks, devices, standard output.
+#include "convert/output_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <thread>
+
+#include "convert/failures.h"
+#include "convert/input_file.h"
+#include "convert/io_codes.h"
+#include "test_support.h"
+
+namespace linejoin {
+namespace {
+
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
+
+// Points standard output at `fd` for the life of the object.
+class StandardOutputRedirect {
+ public:
+  explicit StandardOutputRedirect(int fd) : saved_(::dup(STDOUT_FILENO)) {
+    if (fd < 0) {
+      ::close(STDOUT_FILENO);
+    } else {
+      ::dup2(fd, STDOUT_FILENO);
+    }
+  }
+  ~StandardOutputRedirect() {
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+TEST(OutputFile, WritesAFullBlockOnlyWhenTheNextByteArrives) {
+  TempDir dir;
+  const std::string name = dir.File("out.txt");
+  OutputFile out(name, 4);
+  out.Rewrite();
+  out.Put("abcd");
+  EXPECT_EQ(ReadFile(name), "") << "exactly one block stays buffered";
+  out.Put("e");
+  EXPECT_EQ(ReadFile(name), "abcd");
+  out.Put("fghij");
+  EXPECT_EQ(ReadFile(name), "abcdefgh");
+  out.Close();
+  EXPECT_EQ(ReadFile(name), "abcdefghij");
+}
+
+TEST(OutputFile, EmptiesAnExistingFileEvenWhenNothingIsWritten) {
+  TempDir dir;
+  const std::string name = dir.File("out.txt");
+  WriteFile(name, "old text");
+  OutputFile out(name);
+  out.Rewrite();
+  out.Close();
+  EXPECT_EQ(ReadFile(name), "");
+  EXPECT_FALSE(out.IsOpen());
+}
+
+TEST(OutputFile, DestroyedOpenClosesWithoutWritingItsBufferAndFreesTheFile) {
+  TempDir dir;
+  const std::string name = dir.File("out.txt");
+  {
+    OutputFile out(name, 4);
+    out.Rewrite();
+    out.Put("abcdef");
+  }
+  EXPECT_EQ(ReadFile(name), "abcd");
+  OutputFile again(name, 4);
+  EXPECT_NO_THROW(again.Rewrite());
+}
+
+TEST(OutputFile, ASecondWriterOfTheSameFileFailsAndEmptiesNothing) {
+  TempDir dir;
+  const std::string name = dir.File("out.txt");
+  OutputFile first(name, 4);
+  first.Rewrite();
+  first.Put("abcde");
+
+  OutputFile second(name, 4);
+  EXPECT_FAILURE(second.Rewrite(), EInOutError, "I/O error 32");
+  TMemoryStream input;
+  EXPECT_FAILURE(LoadInputFile(name, input), EFOpenError, "Cannot open file " + name);
+
+  first.Close();
+  EXPECT_EQ(ReadFile(name), "abcde");
+}
+
+TEST(OutputFile, AFailurePartWayKeepsTheBlocksAlreadyWritten) {
+  TempDir dir;
+  const std::string name = dir.File("out.txt");
+  // A file size limit makes the third block's write fail, as a full disk would.
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit limited = saved;
+  limited.rlim_cur = 8;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+  {
+    OutputFile out(name, 4);
+    out.Rewrite();
+    const std::string expected = "I/O error " + std::to_string(InOutCodeFromErrno(EFBIG));
+    EXPECT_FAILURE(out.Put("abcdefghijklm"), EInOutError, expected);
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(ReadFile(name), "abcdefgh");
+}
+
+TEST(OutputFile, ACharacterDeviceGetsEveryByteAtOnce) {
+  OutputFile out("/dev/full", 128);
+  out.Rewrite();
+  // /dev/full refuses every write: the failure comes with the first byte, not at closing.
+  EXPECT_FAILURE(out.Put("x"), EInOutError, "I/O error 112");
+}
+
+TEST(OutputFile, GoesOnAfterWritesThatStoreOnlyPartOfABlock) {
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  // A non-blocking pipe takes at most its capacity per write and then refuses for a while.
+  ::fcntl(pipeEnds[1], F_SETFL, O_NONBLOCK);
+  std::string received;
+  std::thread reader([&] {
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(pipeEnds[0], chunk, sizeof chunk)) > 0) {
+      received.append(chunk, static_cast<std::size_t>(n));
+    }
+  });
+  const std::string text(3 << 20, 'p');
+  {
+    StandardOutputRedirect redirect(pipeEnds[1]);
+    ::close(pipeEnds[1]);
+    OutputFile out("", 1 << 20);
+    out.Rewrite();
+    out.Put(text);
+    out.Close();
+  }
+  reader.join();
+  ::close(pipeEnds[0]);
+  EXPECT_EQ(received.size(), text.size());
+  EXPECT_EQ(received, text);
+}
+
+TEST(OutputFile, RefusesAStandardOutputThatIsClosedOrReadOnly) {
+  {
+    StandardOutputRedirect closed(-1);
+    OutputFile out("");
+    EXPECT_FAILURE(out.Rewrite(), EInOutError, "I/O error 105");
+  }
+  const int readOnly = ::open("/dev/null", O_RDONLY);
+  {
+    StandardOutputRedirect redirect(readOnly);
+    OutputFile out("");
+    EXPECT_FAILURE(out.Rewrite(), EInOutError, "I/O error 105");
+  }
+  ::close(readOnly);
+}
+
+}  // namespace
+}  // namespace linejoin
