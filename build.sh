@@ -12,7 +12,7 @@ readonly JOBS
 
 readonly BASE_PACKAGES=(cmake make g++ qt6-base-dev fonts-liberation)
 readonly TEST_PACKAGES=(libgtest-dev clang-format clang libclang-rt-14-dev e2fsprogs util-linux)
-readonly BENCH_PACKAGES=(libbenchmark-dev hyperfine time)
+readonly BENCH_PACKAGES=(libbenchmark-dev time bc)
 
 usage() {
   echo "usage: ./build.sh run | test | bench" >&2

@@ -61,7 +61,7 @@ void OutputFile::TakeStandardOutput() {
     throw EInOutError(io_code::kNoStandardOutput);
   }
   fd_ = STDOUT_FILENO;
-  isCharacterDevice_ = S_ISCHR(info.st_mode);
+  isTerminal_ = ::isatty(STDOUT_FILENO) == 1;
 }
 
 void OutputFile::OpenNamed() {
@@ -83,7 +83,7 @@ void OutputFile::OpenNamed() {
   if (S_ISREG(info.st_mode) && ::ftruncate(file.Get(), 0) != 0) {
     RaiseErrno(errno);
   }
-  isCharacterDevice_ = S_ISCHR(info.st_mode);
+  isTerminal_ = ::isatty(file.Get()) == 1;
   fd_ = file.Get();
   owned_ = std::move(file);
 }
@@ -99,7 +99,8 @@ void OutputFile::Put(std::string_view bytes) {
     fill_ += taken;
     bytes.remove_prefix(taken);
   }
-  if (isCharacterDevice_ && fill_ > 0) {
+  // Someone is watching a terminal; other devices (/dev/null among them) take whole blocks.
+  if (isTerminal_ && fill_ > 0) {
     const std::size_t count = std::exchange(fill_, 0);
     WriteOut(buffer_.get(), count);
   }

@@ -12,8 +12,8 @@
 namespace linejoin {
 
 // Writes the bytes it is given, unchanged, to a file or to standard output, in blocks of a fixed
-// size: a full block goes out when the next byte arrives, the rest at Close. A terminal or other
-// character device gets every Put at once. Every failure raises EInOutError with its code.
+// size: a full block goes out when the next byte arrives, the rest at Close. A terminal (a
+// console or a serial port) gets every Put at once. Every failure raises EInOutError with its code.
 // Destroyed while open, it closes the file without writing out what is still buffered.
 class OutputFile final : public ByteSink {
  public:
@@ -48,7 +48,7 @@ class OutputFile final : public ByteSink {
   std::size_t fill_ = 0;
   FileDescriptor owned_;  // empty for standard output, which is never closed here
   int fd_ = -1;
-  bool isCharacterDevice_ = false;
+  bool isTerminal_ = false;
   bool open_ = false;
 };
 

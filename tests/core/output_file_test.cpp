@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -117,11 +118,31 @@ TEST(OutputFile, AFailurePartWayKeepsTheBlocksAlreadyWritten) {
   EXPECT_EQ(ReadFile(name), "abcdefgh");
 }
 
-TEST(OutputFile, ACharacterDeviceGetsEveryByteAtOnce) {
+TEST(OutputFile, ATerminalGetsEveryByteAtOnce) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  termios raw{};
+  OutputFile out(::ptsname(terminal), 128);
+  out.Rewrite();
+  ::tcgetattr(terminal, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(terminal, TCSANOW, &raw);
+  out.Put("ab");
+  char seen[8] = {};
+  EXPECT_EQ(::read(terminal, seen, sizeof seen), 2) << "the bytes waited for a full block";
+  EXPECT_STREQ(seen, "ab");
+  out.Close();
+  ::close(terminal);
+}
+
+TEST(OutputFile, OtherDevicesTakeWholeBlocks) {
   OutputFile out("/dev/full", 128);
   out.Rewrite();
-  // /dev/full refuses every write: the failure comes with the first byte, not at closing.
-  EXPECT_FAILURE(out.Put("x"), EInOutError, "I/O error 112");
+  out.Put("x");
+  // /dev/full refuses every write: with the block still buffered, the failure comes at closing.
+  EXPECT_FAILURE(out.Close(), EInOutError, "I/O error 112");
 }
 
 TEST(OutputFile, GoesOnAfterWritesThatStoreOnlyPartOfABlock) {
