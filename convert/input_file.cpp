@@ -80,7 +80,8 @@ void LoadInputDescriptor(int fd, const std::string& name, TMemoryStream& buffer)
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     throw EFOpenError(name);
   }
-  if (S_ISREG(info.st_mode)) {
+  // Files of /proc and the like say they are empty yet hold text: an empty size is not trusted.
+  if (S_ISREG(info.st_mode) && info.st_size > 0) {
     LoadBySize(fd, info.st_size, buffer);
   } else {
     LoadToEnd(fd, buffer);

@@ -9,7 +9,8 @@ namespace linejoin {
 
 // Reads the file `name` (used unchanged) whole into `buffer`, under a shared advisory lock so
 // that no run can be writing it meanwhile; the file is closed again before this returns or
-// raises. A regular file is read by its size, anything else (a pipe, a device) to its end.
+// raises. A regular file is read by its size, anything else (a pipe, a device, a file that says it
+// is empty) to its end.
 // Raises EFOpenError when the file cannot be opened for reading (a folder included), EStreamError
 // when it holds 2 GiB or more or no memory is to be had, EReadError when fewer bytes arrive.
 void LoadInputFile(const std::string& name, TMemoryStream& buffer);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "convert/failures.h"
+#include "convert/input_file.h"
 #include "convert/io_codes.h"
 #include "test_support.h"
 
@@ -144,6 +145,22 @@ TEST(ConvertTextFile, AFailurePartWayKeepsWholeBlocksAndFreesTheFile) {
   // Closed on the way out: the next run opens it at once.
   ConvertTextFile(in, out);
   EXPECT_EQ(ReadFile(out), text);
+}
+
+TEST(LoadInputFile, FailsWhenFewerBytesArriveThanTheFileClaims) {
+  // sysfs files claim a size of a page and hold a line.
+  const std::string name = "/sys/kernel/mm/transparent_hugepage/enabled";
+  if (!Exists(name)) {
+    GTEST_SKIP() << name << " is missing: no file here claims more bytes than it holds";
+  }
+  TMemoryStream buffer;
+  EXPECT_FAILURE(LoadInputFile(name, buffer), EReadError, "Stream read error");
+}
+
+TEST(LoadInputFile, ReadsAFileThatSaysItIsEmptyToItsEnd) {
+  TMemoryStream buffer;
+  LoadInputFile("/proc/self/status", buffer);
+  EXPECT_TRUE(buffer.Remaining().starts_with("Name:"));
 }
 
 TEST(ConvertStandardInput, ReadsAPipeToItsEnd) {
