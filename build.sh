@@ -11,7 +11,7 @@ JOBS=$(nproc)
 readonly JOBS
 
 readonly BASE_PACKAGES=(cmake make g++ qt6-base-dev fonts-liberation)
-readonly TEST_PACKAGES=(libgtest-dev clang-format clang libclang-rt-14-dev e2fsprogs util-linux)
+readonly TEST_PACKAGES=(libgtest-dev clang-format clang libclang-rt-14-dev e2fsprogs util-linux python3)
 readonly BENCH_PACKAGES=(libbenchmark-dev time bc)
 
 usage() {
@@ -69,7 +69,7 @@ case "${1:-}" in
   run)
     ensure_packages "${BASE_PACKAGES[@]}"
     configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=ON
-    exec "$BUILD/cli/linejoin-cli" examples/sample.txt
+    exec "$BUILD/ui/linejoin"
     ;;
   test) run_tests ;;
   bench)

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -21,8 +22,8 @@ constexpr std::string_view kUsage =
     "INPUT '-' reads standard input; OUTPUT '-', or no OUTPUT, writes standard output.\n"
     "INPUT and OUTPUT may name the same file.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n";
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n";
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -37,6 +38,16 @@ int Fail(const char* message) {
   // Shown as the window's error box shows it: the message and a full stop.
   std::fprintf(stderr, "linejoin-cli: %s.\n", message);
   return kExitFailure;
+}
+
+// Prints help or version text; a failure to print is reported, not passed over.
+int PrintInformation(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "linejoin-cli: write error: %s\n", std::strerror(errno));
+    return kExitFailure;
+  }
+  return 0;
 }
 
 void Convert(const std::string& input, const std::string& output) {
@@ -65,12 +76,10 @@ int main(int argc, char** argv) {
       operands.emplace_back(arg);
     } else if (arg == "--") {
       optionsEnded = true;
-    } else if (arg == "--help") {
-      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+    } else if (arg == "--help" || arg == "-h") {
+      return PrintInformation(kUsage);
     } else if (arg == "--version") {
-      std::puts("linejoin-cli " LINEJOIN_VERSION);
-      return std::fflush(stdout) == 0 ? 0 : kExitFailure;
+      return PrintInformation("linejoin-cli " LINEJOIN_VERSION "\n");
     } else {
       return UsageError("unknown option '" + std::string(arg) + "'");
     }

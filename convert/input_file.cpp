@@ -2,6 +2,7 @@
 #include "convert/input_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,13 @@ namespace linejoin {
 
 namespace {
 
+// A non-blocking input (a pipe handed over so) is waited for, not taken as ended.
+void AwaitReadable(int fd) {
+  pollfd waiting{fd, POLLIN, 0};
+  while (::poll(&waiting, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
 // Reads up to `count` bytes into `into`; returns how many arrived before the end of the file.
 // Raises EReadError on a read error.
 std::int64_t ReadFully(int fd, char* into, std::int64_t count) {
@@ -23,6 +31,10 @@ std::int64_t ReadFully(int fd, char* into, std::int64_t count) {
   while (got < count) {
     const ssize_t n = ::read(fd, into + got, static_cast<std::size_t>(count - got));
     if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0 && errno == EAGAIN) {
+      AwaitReadable(fd);
       continue;
     }
     if (n < 0) {
@@ -80,9 +92,12 @@ void LoadInputDescriptor(int fd, const std::string& name, TMemoryStream& buffer)
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
     throw EFOpenError(name);
   }
+  // Standard input may be a file that a caller has already read part of.
+  const off_t offset = S_ISREG(info.st_mode) ? ::lseek(fd, 0, SEEK_CUR) : 0;
+  const std::int64_t unread = info.st_size - std::max<off_t>(offset, 0);
   // Files of /proc and the like say they are empty yet hold text: an empty size is not trusted.
   if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    LoadBySize(fd, info.st_size, buffer);
+    LoadBySize(fd, std::max<std::int64_t>(unread, 0), buffer);
   } else {
     LoadToEnd(fd, buffer);
   }
@@ -90,11 +105,14 @@ void LoadInputDescriptor(int fd, const std::string& name, TMemoryStream& buffer)
 
 void LoadInputFile(const std::string& name, TMemoryStream& buffer) {
   FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!file.IsOpen()) {
+  struct stat info {};
+  if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0) {
     throw EFOpenError(name);
   }
-  // A run writing this file holds an exclusive lock; its half-written text is no input.
-  if (::flock(file.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  // A run writing this file holds an exclusive lock; its half-written text is no input. Devices
+  // and pipes are shared by everyone and are not locked.
+  if (S_ISREG(info.st_mode) && ::flock(file.Get(), LOCK_SH | LOCK_NB) != 0 &&
+      errno == EWOULDBLOCK) {
     throw EFOpenError(name);
   }
   LoadInputDescriptor(file.Get(), name, buffer);

@@ -70,15 +70,17 @@ void OutputFile::OpenNamed() {
   if (!file.IsOpen()) {
     RaiseErrno(errno);
   }
-  if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    throw EInOutError(io_code::kSharingViolation);
-  }
   struct stat info {};
   if (::fstat(file.Get(), &info) != 0) {
     RaiseErrno(errno);
   }
   if (!IsWritableKind(info.st_mode)) {
     throw EInOutError(io_code::kNoStandardOutput);
+  }
+  // Only a file can be emptied and written by two runs at once; devices and pipes are shared.
+  if (S_ISREG(info.st_mode) && ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 &&
+      errno == EWOULDBLOCK) {
+    throw EInOutError(io_code::kSharingViolation);
   }
   if (S_ISREG(info.st_mode) && ::ftruncate(file.Get(), 0) != 0) {
     RaiseErrno(errno);

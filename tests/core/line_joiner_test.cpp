@@ -44,6 +44,8 @@ const JoinCase kCases[] = {
      Line(70) + "\r\n  indented"},
     {"empty line after a long line survives as one break", Line(70) + "\r\n\r\nPara",
      Line(70) + " \r\nPara"},
+    {"text ending in an empty line keeps both breaks (the empty line's CR is data)", "ab\r\n\r\n",
+     "ab\r\n\r\n"},
     {"short line before an empty line is copied", "short\r\n\r\nPara", "short\r\n\r\nPara"},
     {"long line ending in a space ends in two", Line(69) + " \r\nnext", Line(69) + "  next"},
     {"short lines with bare CR are copied", "abc\rdef", "abc\rdef"},

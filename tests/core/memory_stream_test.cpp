@@ -23,6 +23,12 @@ TEST(MemoryStream, RefusesTwoGibibytesOrMoreAndStaysAsItWas) {
   EXPECT_EQ(std::string(buffer.Memory(), 3), "abc");
 }
 
+TEST(MemoryStream, TakesTheLargestSizeThatFits) {
+  TMemoryStream buffer;
+  buffer.SetSize(TMemoryStream::kMaxSize);  // address space only: its pages are never touched
+  EXPECT_EQ(buffer.Size(), TMemoryStream::kMaxSize);
+}
+
 TEST(MemoryStream, GrowsKeepingItsBytes) {
   TMemoryStream buffer;
   buffer.SetSize(5000);

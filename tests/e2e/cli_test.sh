@@ -49,6 +49,30 @@ case "$CASE" in
     "$PROGRAM" in.txt - >out2.txt || fail "exit $?"
     same_bytes out2.txt "$JOINED"
     ;;
+  stdin_part_read)
+    # A caller that has read the first line hands over the rest of the file.
+    { head -c 67 >/dev/null; "$PROGRAM" - out.txt; } <in.txt || fail "exit $?"
+    same_bytes out.txt "tail."$'\r\n'"  Next"
+    ;;
+  stdin_non_blocking)
+    # The writer of a non-blocking pipe is slower than the reader: the reader must wait.
+    { sleep 0.3; printf '%s' "$WRAPPED"; } | python3 -c '
+import fcntl, os, subprocess, sys
+flags = fcntl.fcntl(0, fcntl.F_GETFL)
+fcntl.fcntl(0, fcntl.F_SETFL, flags | os.O_NONBLOCK)
+sys.exit(subprocess.call([sys.argv[1], "-", "out.txt"]))' "$PROGRAM" || fail "exit $?"
+    same_bytes out.txt "$JOINED"
+    ;;
+  shared_devices)
+    # Devices are shared by everyone: a lock another process holds on one is no reason to fail.
+    flock -x /dev/null "$PROGRAM" in.txt /dev/null || fail "writing /dev/null under a lock: exit $?"
+    flock -x /dev/null "$PROGRAM" /dev/null out.txt || fail "reading /dev/null under a lock: exit $?"
+    ;;
+  help_unwritable)
+    "$PROGRAM" --help >/dev/full 2>stderr.txt
+    [ $? -eq 1 ] || fail "exit status"
+    grep -q '^linejoin-cli: write error' stderr.txt || fail "stderr was: $(cat stderr.txt)"
+    ;;
   same_file)
     "$PROGRAM" in.txt in.txt || fail "exit $?"
     same_bytes in.txt "$JOINED"
@@ -134,6 +158,8 @@ case "$CASE" in
     "$PROGRAM" --frobnicate in.txt >/dev/null 2>stderr.txt
     [ $? -eq 2 ] || fail "unknown option: not exit 2"
     grep -q '^Usage: linejoin-cli' stderr.txt || fail "no usage on stderr"
+    "$PROGRAM" -h >stdout.txt || fail "-h failed"
+    grep -q '^Usage: linejoin-cli' stdout.txt || fail "no usage from -h"
     "$PROGRAM" --help >stdout.txt || fail "--help failed"
     grep -q '^Usage: linejoin-cli' stdout.txt || fail "no usage from --help"
     "$PROGRAM" --version | grep -q '^linejoin-cli [0-9]' || fail "--version"

@@ -1,0 +1,52 @@
+// The application object: its title, its icon, and the box that shows every failure.
+#include "ui/tapplication.h"
+
+#include <exception>
+
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace linejoin {
+
+QString ApplicationTitle(const QString& executablePath) {
+  QString name = executablePath.mid(executablePath.lastIndexOf(u'/') + 1);
+  const qsizetype dot = name.indexOf(u'.');
+  if (dot >= 0) {
+    name.truncate(dot);
+  }
+  if (name.isEmpty()) {
+    return name;
+  }
+  return name.left(1) + name.mid(1).toLower();
+}
+
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv), title_(ApplicationTitle(applicationFilePath())) {
+  setApplicationDisplayName(title_);
+  setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& failure) {
+    // The failure's text carries file names as the core got them, in the local 8-bit encoding.
+    ShowException(QString::fromLocal8Bit(failure.what()));
+  }
+  return true;
+}
+
+void TApplication::ShowException(const QString& message) {
+  QPointer<QWidget> previous = activeWindow();
+  QMessageBox box(QMessageBox::Critical, title_, message + u'.', QMessageBox::Ok, previous);
+  // File names are shown as they are, never read as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  if (previous != nullptr) {
+    previous->activateWindow();
+  }
+}
+
+}  // namespace linejoin
