@@ -128,15 +128,10 @@ TEST(ConvertTextFile, AFailurePartWayKeepsWholeBlocksAndFreesTheFile) {
   const std::string out = dir.File("out.txt");
   const std::string text(1000, 'z');  // one line, so the output is the input
   WriteFile(in, text);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = 300;  // room for two blocks of 128, not for the third
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-  EXPECT_THROW(ConvertTextFile(in, out), EInOutError);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  {
+    const testing::FileSizeLimit limit(300);  // room for two blocks of 128, not for the third
+    EXPECT_THROW(ConvertTextFile(in, out), EInOutError);
+  }
 
   const std::string kept = ReadFile(out);
   EXPECT_EQ(kept, text.substr(0, kept.size()));

@@ -100,21 +100,14 @@ TEST(OutputFile, ASecondWriterOfTheSameFileFailsAndEmptiesNothing) {
 TEST(OutputFile, AFailurePartWayKeepsTheBlocksAlreadyWritten) {
   TempDir dir;
   const std::string name = dir.File("out.txt");
-  // A file size limit makes the third block's write fail, as a full disk would.
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limited = saved;
-  limited.rlim_cur = 8;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
   {
+    // Room for two blocks: the third block's write fails, as on a full disk.
+    const testing::FileSizeLimit limit(8);
     OutputFile out(name, 4);
     out.Rewrite();
     const std::string expected = "I/O error " + std::to_string(InOutCodeFromErrno(EFBIG));
     EXPECT_FAILURE(out.Put("abcdefghijklm"), EInOutError, expected);
   }
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
   EXPECT_EQ(ReadFile(name), "abcdefgh");
 }
 
