@@ -60,6 +60,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   // Each filter's last "(...)" holds its patterns and stays hidden; the shown text keeps the
   // "(*.*)" users know, while the pattern behind it is "*" so that names without a dot show too.
   OpDlg->setOption(QFileDialog::HideNameFilterDetails);
+  // GTK's open dialog refuses names that do not exist yet and cuts the filter texts at their
+  // first "("; Qt's own dialog does neither.
+  OpDlg->setOption(QFileDialog::DontUseNativeDialog);
   OpDlg->setNameFilters(
       {QStringLiteral("Текстовые файлы (*.txt) (*.txt)"), QStringLiteral("Все файлы (*.*) (*)")});
 

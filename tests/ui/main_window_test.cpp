@@ -334,6 +334,8 @@ void MainWindowTest::openDialogShowsTextFilesFirstAndEveryFileOnRequest() {
     dialog->reject();
   }));
   QCOMPARE(shownFilters, (QStringList{kTextFilesShown, kAllFilesShown}));
+  // A desktop's own dialog (GTK's) would refuse new names and cut these texts.
+  QVERIFY(form_->OpDlg->testOption(QFileDialog::DontUseNativeDialog));
   QCOMPARE(textFilesListed, QStringList{"notes.txt"});
   QCOMPARE(allFilesListed, (QStringList{"README", "notes.txt"}));
   QCOMPARE(form_->OpWin->text(), kPrompt);
