@@ -48,21 +48,49 @@ check_format() {
   echo "build.sh: ${#files[@]} C++ files formatted as .clang-format says"
 }
 
+# run_ctest DIR [ctest options...]: runs the tests of DIR and adds their counts to the totals.
+PASSED=0
+FAILED=0
+SKIPPED=0
+run_ctest() {
+  local dir=$1 log
+  shift
+  log=$(mktemp)
+  local status=0
+  ctest --test-dir "$dir" --output-on-failure --parallel "$JOBS" "$@" | tee "$log" || status=$?
+  local total failed skipped
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log")
+  failed=$(sed -n 's/.*, \([0-9]*\) tests failed out of.*/\1/p' "$log")
+  skipped=$(grep -c '(Skipped)$' "$log" || true)
+  rm -f "$log"
+  PASSED=$((PASSED + ${total:-0} - ${failed:-0} - skipped))
+  FAILED=$((FAILED + ${failed:-0}))
+  SKIPPED=$((SKIPPED + skipped))
+  return "$status"
+}
+
+run_fuzzer() {
+  if ! command -v clang++ >/dev/null; then
+    echo "build.sh: clang++ is missing; the fuzzer was not built"
+    return
+  fi
+  configure_and_build "$BUILD_FUZZ" -DCMAKE_CXX_COMPILER=clang++ -DLINEJOIN_FUZZ=ON \
+    -DLINEJOIN_BUILD_UI=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_TESTS=OFF
+  # Compares JoinLines with the byte-at-a-time model on whatever inputs it finds.
+  "$BUILD_FUZZ/tests/fuzz/join_lines_fuzzer" -max_total_time=20 -print_final_stats=0 2>&1 | tail -n 1
+}
+
 run_tests() {
   ensure_packages "${BASE_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
   check_format
-  configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=ON -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=ON
-  ctest --test-dir "$BUILD" --output-on-failure --parallel "$JOBS"
+  run_fuzzer
   configure_and_build "$BUILD_ASAN" -DCMAKE_BUILD_TYPE=Debug -DLINEJOIN_SANITIZE=ON \
     -DLINEJOIN_BUILD_TESTS=ON -DLINEJOIN_BUILD_UI=OFF -DLINEJOIN_BUILD_BENCH=OFF
-  ctest --test-dir "$BUILD_ASAN" --output-on-failure --parallel "$JOBS" -L core
-  if command -v clang++ >/dev/null; then
-    configure_and_build "$BUILD_FUZZ" -DCMAKE_CXX_COMPILER=clang++ -DLINEJOIN_FUZZ=ON \
-      -DLINEJOIN_BUILD_UI=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_TESTS=OFF
-    "$BUILD_FUZZ/tests/fuzz/join_lines_fuzzer" -max_total_time=20 -print_final_stats=0 2>&1 | tail -n 2
-  else
-    echo "build.sh: clang++ is missing; the fuzzer was not built"
-  fi
+  run_ctest "$BUILD_ASAN" -L core
+  configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=ON -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=ON
+  run_ctest "$BUILD"
+  # The core's tests count twice: once under the sanitizers, once in the Release build.
+  echo "tests: $PASSED passed, $FAILED failed, $SKIPPED skipped"
 }
 
 case "${1:-}" in
