@@ -31,10 +31,18 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& failure) {
-    // The failure's text carries file names as the core got them, in the local 8-bit encoding.
-    ShowException(QString::fromLocal8Bit(failure.what()));
+    ShowFailure(failure);
   }
   return true;
+}
+
+void TApplication::ShowFailure(const std::exception& failure) {
+  auto* application = qobject_cast<TApplication*>(QCoreApplication::instance());
+  if (application == nullptr) {
+    throw;  // no error box without the application object
+  }
+  // The failure's text carries file names as the core got them, in the local 8-bit encoding.
+  application->ShowException(QString::fromLocal8Bit(failure.what()));
 }
 
 void TApplication::ShowException(const QString& message) {

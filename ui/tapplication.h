@@ -1,6 +1,8 @@
 // The application object: its title, its icon, and the box that shows every failure.
 #pragma once
 
+#include <exception>
+
 #include <QApplication>
 #include <QString>
 
@@ -26,6 +28,12 @@ class TApplication : public QApplication {
   // Shows the error box for `message`: the message and a full stop, under the title, with one
   // OK button and the error icon, modal to the whole application. Returns when it is closed.
   void ShowException(const QString& message);
+
+  // Shows `failure` in the running application's error box. Widget and signal code is built
+  // without exception support, so handlers hand their failures over here instead of letting
+  // them unwind through it; notify() is the net for any other event handler. Call it from the
+  // catch block of `failure`: without an application object it is thrown on.
+  static void ShowFailure(const std::exception& failure);
 
  private:
   QString title_;

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 
 #include "convert/conversion_run.h"
+#include "ui/tapplication.h"
 
 namespace linejoin {
 namespace {
@@ -74,9 +75,20 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   SvDlg->SetFileName(QStringLiteral("NoName"));
 
   StartBt->installEventFilter(this);
+  connect(OpWin, &FileNameEdit::doubleClicked, this, [this] { Dispatch(&TForm1::OpWinDblClick); });
+  connect(SvWin, &FileNameEdit::doubleClicked, this, [this] { Dispatch(&TForm1::SvWinDblClick); });
+  connect(StartBt, &QPushButton::clicked, this, [this] { Dispatch(&TForm1::StartBtClick); });
 
   OpWin->setFocus(Qt::OtherFocusReason);
   OpWin->selectAll();
+}
+
+void TForm1::Dispatch(void (TForm1::*handler)()) {
+  try {
+    (this->*handler)();
+  } catch (const std::exception& failure) {
+    TApplication::ShowFailure(failure);
+  }
 }
 
 void TForm1::OpWinDblClick() {

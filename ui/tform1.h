@@ -34,6 +34,10 @@ class TForm1 : public QWidget, public Ui::TForm1 {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Runs a handler; a failure it raises goes to the application's error box right here, so that
+  // it never unwinds through the toolkit's own frames.
+  void Dispatch(void (TForm1::*handler)());
+
   // The outer size is only known once the window system has framed the window.
   bool outerSizePending_ = true;
 };
