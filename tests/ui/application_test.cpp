@@ -13,7 +13,8 @@
 #include "tests/ui/modal_watch.h"
 #include "ui/tapplication.h"
 
-using linejoin::test::ModalWatch;
+using linejoin::test::RecordErrorBoxes;
+using linejoin::test::ShownBox;
 
 namespace {
 
@@ -107,27 +108,16 @@ void ApplicationTest::failureLeavingAHandlerIsShownThenTheLoopGoesOn() {
   QFETCH(QString, message);
   QFETCH(QString, shown);
 
-  QString text;
-  QString caption;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QMessageBox::StandardButtons buttons;
-  Qt::TextFormat format = Qt::AutoText;
-  ModalWatch<QMessageBox> errorBox([&](QMessageBox* box) {
-    text = box->text();
-    caption = box->windowTitle();
-    icon = box->icon();
-    buttons = box->standardButtons();
-    format = box->textFormat();
-    box->button(QMessageBox::Ok)->click();
-  });
+  ShownBox seen;
+  const auto errorBox = RecordErrorBoxes(seen);
 
   QTimer::singleShot(0, [&] { Raise(kind, message.toStdString()); });
   QTRY_COMPARE(errorBox.Count(), 1);
-  QCOMPARE(text, shown);
-  QCOMPARE(caption, App()->Title());
-  QCOMPARE(icon, QMessageBox::Critical);
-  QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-  QCOMPARE(format, Qt::PlainText);
+  QCOMPARE(seen.text, shown);
+  QCOMPARE(seen.caption, App()->Title());
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(seen.format, Qt::PlainText);
 
   bool later = false;
   QTimer::singleShot(0, [&] { later = true; });

@@ -23,6 +23,8 @@
 #include "ui/tform1.h"
 
 using linejoin::test::ModalWatch;
+using linejoin::test::RecordErrorBoxes;
+using linejoin::test::ShownBox;
 
 namespace {
 
@@ -449,30 +451,17 @@ void MainWindowTest::failedRunShowsErrorBoxThenWindowGoesOn() {
   form_->OpWin->setText(input);
   form_->SvWin->setText(output);
 
-  QString text;
-  QString caption;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  QMessageBox::StandardButtons buttons;
-  Qt::WindowModality modality = Qt::NonModal;
-  Qt::TextFormat format = Qt::AutoText;
-  ModalWatch<QMessageBox> errorBox([&](QMessageBox* box) {
-    text = box->text();
-    caption = box->windowTitle();
-    icon = box->icon();
-    buttons = box->standardButtons();
-    modality = box->windowModality();
-    format = box->textFormat();
-    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-  });
+  ShownBox seen;
+  const auto errorBox = RecordErrorBoxes(seen);
   QTest::mouseClick(form_->StartBt, Qt::LeftButton);
   QCOMPARE(errorBox.Count(), 1);
-  QCOMPARE(text, "Cannot open file " + input + ".");
-  QCOMPARE(caption, static_cast<linejoin::TApplication*>(qApp)->Title());
-  QCOMPARE(caption, QStringLiteral("ui_main_window"));
-  QCOMPARE(icon, QMessageBox::Critical);
-  QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-  QCOMPARE(modality, Qt::ApplicationModal);
-  QCOMPARE(format, Qt::PlainText);
+  QCOMPARE(seen.text, "Cannot open file " + input + ".");
+  QCOMPARE(seen.caption, static_cast<linejoin::TApplication*>(qApp)->Title());
+  QCOMPARE(seen.caption, QStringLiteral("ui_main_window"));
+  QCOMPARE(seen.icon, QMessageBox::Critical);
+  QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  QCOMPARE(seen.modality, Qt::ApplicationModal);
+  QCOMPARE(seen.format, Qt::PlainText);
   QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
   QVERIFY(!QFile::exists(output));
   QCOMPARE(form_->OpWin->text(), input);

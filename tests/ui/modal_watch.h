@@ -4,6 +4,9 @@
 #include <functional>
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -44,5 +47,24 @@ class ModalWatch {
   int count_ = 0;
   bool busy_ = false;
 };
+
+// What an error box showed, read while it was up.
+struct ShownBox {
+  QString text;
+  QString caption;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QMessageBox::StandardButtons buttons;
+  Qt::WindowModality modality = Qt::NonModal;
+  Qt::TextFormat format = Qt::AutoText;
+};
+
+// Watches for error boxes: records each one into `seen` and presses its OK button.
+inline ModalWatch<QMessageBox> RecordErrorBoxes(ShownBox& seen) {
+  return ModalWatch<QMessageBox>([&seen](QMessageBox* box) {
+    seen = {box->text(),           box->windowTitle(), box->icon(), box->standardButtons(),
+            box->windowModality(), box->textFormat()};
+    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+  });
+}
 
 }  // namespace linejoin::test
