@@ -85,22 +85,29 @@ void LoadToEnd(int fd, TMemoryStream& buffer) {
   }
 }
 
+// Loads from `fd`, whose status `info` the caller has taken.
+void LoadOpened(int fd, const struct stat& info, const std::string& name, TMemoryStream& buffer) {
+  if (S_ISDIR(info.st_mode)) {
+    throw EFOpenError(name);
+  }
+  // Files of /proc and the like say they are empty yet hold text: an empty size is not trusted.
+  if (!S_ISREG(info.st_mode) || info.st_size == 0) {
+    LoadToEnd(fd, buffer);
+    return;
+  }
+  // Standard input may be a file that a caller has already read part of.
+  const off_t offset = std::max<off_t>(::lseek(fd, 0, SEEK_CUR), 0);
+  LoadBySize(fd, std::max<std::int64_t>(info.st_size - offset, 0), buffer);
+}
+
 }  // namespace
 
 void LoadInputDescriptor(int fd, const std::string& name, TMemoryStream& buffer) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
     throw EFOpenError(name);
   }
-  // Standard input may be a file that a caller has already read part of.
-  const off_t offset = S_ISREG(info.st_mode) ? ::lseek(fd, 0, SEEK_CUR) : 0;
-  const std::int64_t unread = info.st_size - std::max<off_t>(offset, 0);
-  // Files of /proc and the like say they are empty yet hold text: an empty size is not trusted.
-  if (S_ISREG(info.st_mode) && info.st_size > 0) {
-    LoadBySize(fd, std::max<std::int64_t>(unread, 0), buffer);
-  } else {
-    LoadToEnd(fd, buffer);
-  }
+  LoadOpened(fd, info, name, buffer);
 }
 
 void LoadInputFile(const std::string& name, TMemoryStream& buffer) {
@@ -115,7 +122,7 @@ void LoadInputFile(const std::string& name, TMemoryStream& buffer) {
       errno == EWOULDBLOCK) {
     throw EFOpenError(name);
   }
-  LoadInputDescriptor(file.Get(), name, buffer);
+  LoadOpened(file.Get(), info, name, buffer);
 }
 
 }  // namespace linejoin

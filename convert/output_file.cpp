@@ -78,12 +78,13 @@ void OutputFile::OpenNamed() {
     throw EInOutError(io_code::kNoStandardOutput);
   }
   // Only a file can be emptied and written by two runs at once; devices and pipes are shared.
-  if (S_ISREG(info.st_mode) && ::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 &&
-      errno == EWOULDBLOCK) {
-    throw EInOutError(io_code::kSharingViolation);
-  }
-  if (S_ISREG(info.st_mode) && ::ftruncate(file.Get(), 0) != 0) {
-    RaiseErrno(errno);
+  if (S_ISREG(info.st_mode)) {
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      throw EInOutError(io_code::kSharingViolation);
+    }
+    if (::ftruncate(file.Get(), 0) != 0) {
+      RaiseErrno(errno);
+    }
   }
   isTerminal_ = ::isatty(file.Get()) == 1;
   fd_ = file.Get();
