@@ -1,0 +1,32 @@
+// The analysis of a text: its line endings, encoding, counting unit, wrap width and layout.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "convert/text_conventions.h"
+
+namespace linejoin {
+
+// Reads a text in pieces, in order, and keeps only counts, so any size of text can be analysed in
+// constant memory; the result does not depend on where the text was cut.
+class TextAnalyzer {
+ public:
+  TextAnalyzer();
+  ~TextAnalyzer();
+  TextAnalyzer(const TextAnalyzer&) = delete;
+  TextAnalyzer& operator=(const TextAnalyzer&) = delete;
+
+  void Feed(std::string_view piece);
+  // The conventions of what was fed, with the user's overrides put in place of what they name.
+  TextConventions Result(const UnwrapOptions& overrides = {}) const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The analysis of a whole text held in memory.
+TextConventions AnalyzeText(std::string_view text, const UnwrapOptions& overrides = {});
+
+}  // namespace linejoin
