@@ -13,8 +13,20 @@ class Exception : public std::exception {
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& Message() const noexcept { return message_; }
 
+  // The file the failure concerns and the system's error number behind it (0 when there is
+  // none): the command line names both, the window shows the message alone. A layer that knows
+  // them sets them, also on a failure passing through it (catch by reference, set, rethrow).
+  const std::string& FileName() const noexcept { return fileName_; }
+  int SystemError() const noexcept { return systemError_; }
+  void SetContext(std::string fileName, int systemError) {
+    fileName_ = std::move(fileName);
+    systemError_ = systemError;
+  }
+
  private:
   std::string message_;
+  std::string fileName_;
+  int systemError_ = 0;
 };
 
 // A stream could not be sized or grown (also: an input too large for the buffer).
