@@ -62,6 +62,12 @@ class EInOutError : public Exception {
   int code_;
 };
 
+// The text is in an encoding that the automatic mode cannot convert without corrupting it.
+class EEncodingError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // The message an input/output code stands for: "File not found", ..., "I/O error 112".
 std::string InOutMessage(int code);
 

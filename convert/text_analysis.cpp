@@ -1,26 +1,245 @@
-// TextAnalyzer: placeholder that finds nothing yet.
+// TextAnalyzer: one pass that counts line breaks, checks UTF-8, and keeps histograms of line
+// lengths and of how lines end before a continuing line; Result() reads the conventions off them.
 #include "convert/text_analysis.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "convert/line_features.h"
+#include "convert/line_splitter.h"
+#include "convert/utf8.h"
 
 namespace linejoin {
 
-struct TextAnalyzer::State {};
+namespace {
+
+constexpr std::size_t kLongestCounted = 1023;  // longer lines share the last bin
+constexpr std::size_t kPairLengths = 512;
+constexpr std::size_t kPairWords = 32;
+// Single-byte texts: the code page is guessed from this many bytes of letters.
+constexpr std::uint64_t kCodePageSample = 1 << 20;
+
+std::size_t Bin(std::size_t value, std::size_t last) {
+  return std::min(value, last);
+}
+
+}  // namespace
+
+struct TextAnalyzer::State {
+  Utf8Validator validator;
+  LineSplitter splitter;
+  std::string head;  // the first bytes, for a byte-order mark
+  bool firstLine = true;
+  std::array<std::uint64_t, 4> breaks{};  // by LineBreak
+
+  // Single-byte Cyrillic: which half of the upper bytes holds the common (lowercase) letters.
+  std::uint64_t sampled = 0;
+  std::uint64_t lowerHalf = 0;  // 0xC0..0xDF: lowercase in KOI8-R
+  std::uint64_t upperHalf = 0;  // 0xE0..0xFF: lowercase in Windows-1251
+
+  std::array<std::uint64_t, kLongestCounted + 1> lengths{};      // non-blank lines, in units
+  std::array<std::uint64_t, kLongestCounted + 1> byteLengths{};  // the same in bytes
+  // Lines followed by a line that begins with a lowercase letter, by (length, next first word):
+  // those breaks wrap a sentence, so they show how full the wrapper left its lines.
+  std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> continuing{};
+  std::uint64_t hyphenBreaks = 0;
+
+  std::uint64_t nonBlank = 0;
+  std::uint64_t blankRuns = 0;
+  std::uint64_t indentedStarts = 0;
+
+  bool havePrevious = false;
+  LineFeatures previous;
+  bool previousIndentedAfterFlat = false;
+
+  Script CurrentScript() const {
+    if (validator.Valid()) {
+      return Script::kUtf8;
+    }
+    return lowerHalf > upperHalf ? Script::kKoi8R : Script::kWindows1251;
+  }
+
+  void SampleCodePage(std::string_view text) {
+    if (sampled >= kCodePageSample) {
+      return;
+    }
+    sampled += text.size();
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      lowerHalf += byte >= 0xC0 && byte < 0xE0;
+      upperHalf += byte >= 0xE0;
+    }
+  }
+
+  void TakeLine(const SplitLine& line) {
+    std::string_view text = line.text;
+    validator.Feed(text);
+    validator.Feed(BreakBytes(line.end));
+    ++breaks[static_cast<std::size_t>(line.end)];
+    if (firstLine && text.starts_with("\xEF\xBB\xBF")) {
+      text.remove_prefix(3);
+    }
+    firstLine = false;
+    if (line.continued) {
+      return;  // the rest of a line too long to matter
+    }
+    if (!validator.Valid()) {
+      SampleCodePage(text);
+    }
+    const bool chars = validator.Valid();
+    const LineFeatures features = DescribeLine(text, CurrentScript(), chars);
+    Count(features, text.size());
+  }
+
+  void Count(const LineFeatures& line, std::size_t bytes) {
+    if (!line.blank) {
+      ++nonBlank;
+      ++lengths[Bin(line.length, kLongestCounted)];
+      ++byteLengths[Bin(bytes, kLongestCounted)];
+    }
+    if (havePrevious) {
+      CountPair(previous, line);
+    }
+    previousIndentedAfterFlat =
+        !line.blank && line.indent > 0 && (!havePrevious || previous.indent == 0);
+    previous = line;
+    havePrevious = true;
+  }
+
+  void CountPair(const LineFeatures& a, const LineFeatures& b) {
+    if (!a.blank && b.blank) {
+      ++blankRuns;
+    }
+    if (a.blank || b.blank) {
+      return;
+    }
+    // An indented line that begins a paragraph: lines that follow it are not indented.
+    if (previousIndentedAfterFlat && b.indent < a.indent) {
+      ++indentedStarts;
+    }
+    if (b.indent == 0 && b.opening == Opening::kLowercase) {
+      ++continuing[Bin(a.length, kPairLengths - 1)][Bin(b.firstWord, kPairWords - 1)];
+      if (a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace) {
+        ++hyphenBreaks;
+      }
+    }
+  }
+};
 
 TextAnalyzer::TextAnalyzer() : state_(std::make_unique<State>()) {}
 TextAnalyzer::~TextAnalyzer() = default;
 
-void TextAnalyzer::Feed(std::string_view) {}
+void TextAnalyzer::Feed(std::string_view piece) {
+  if (state_->head.size() < 3) {
+    state_->head.append(piece.substr(0, 3 - state_->head.size()));
+  }
+  state_->splitter.Feed(piece, [this](const SplitLine& line) { state_->TakeLine(line); });
+}
+
+namespace {
+
+LineEnding EndingOf(const std::array<std::uint64_t, 4>& breaks) {
+  const std::uint64_t lf = breaks[static_cast<std::size_t>(LineBreak::kLf)];
+  const std::uint64_t crlf = breaks[static_cast<std::size_t>(LineBreak::kCrLf)];
+  const std::uint64_t cr = breaks[static_cast<std::size_t>(LineBreak::kCr)];
+  const int kinds = (lf > 0) + (crlf > 0) + (cr > 0);
+  if (kinds == 0) {
+    return LineEnding::kNone;
+  }
+  if (kinds > 1) {
+    return LineEnding::kMixed;
+  }
+  return lf > 0 ? LineEnding::kLf : crlf > 0 ? LineEnding::kCrLf : LineEnding::kCr;
+}
+
+// The wrap width: the longest length that many lines reach. A few longer lines (a long word, a
+// paragraph that was never wrapped) stand alone above it and are passed over.
+std::size_t WidthOf(const std::array<std::uint64_t, kLongestCounted + 1>& lengths,
+                    std::uint64_t lines) {
+  const std::uint64_t needed = std::max<std::uint64_t>(2, (lines * 4 + 999) / 1000);
+  std::size_t width = 0;
+  for (std::size_t length = kLongestCounted - 1; length >= 1 && width == 0; --length) {
+    std::uint64_t band = 0;
+    for (std::size_t below = length; below + 4 > length && below >= 1; --below) {
+      band += lengths[below];
+    }
+    if (lengths[length] > 0 && band >= needed) {
+      width = length;
+    }
+  }
+  if (width == 0) {
+    return 0;
+  }
+  // Wrapped prose fills the band just below the width; verse or a list of short lines does not.
+  const std::size_t low = width - std::min(width, std::max<std::size_t>(6, width / 5));
+  std::uint64_t near = 0;
+  for (std::size_t length = low; length <= width; ++length) {
+    near += lengths[length];
+  }
+  return near * 100 >= lines * 15 && width > 1 ? width : 0;
+}
+
+}  // namespace
 
 TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
+  // The last line, which no break ends, is counted in a copy: more text may still be fed.
+  State s = *state_;
+  s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
   TextConventions found;
-  if (overrides.width) {
-    found.width = *overrides.width;
+  found.lineEnding = EndingOf(s.breaks);
+  const std::string_view head = s.head;
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+    found.encoding = head[0] == '\xFF' ? Encoding::kUtf16Le : Encoding::kUtf16Be;
+    found.byteOrderMark = true;
+  } else if (s.validator.Valid()) {
+    found.encoding = Encoding::kUtf8;
+    found.byteOrderMark = head.starts_with("\xEF\xBB\xBF");
   }
-  if (overrides.layout) {
-    found.layout = *overrides.layout;
+  found.script = s.CurrentScript();
+  found.unit = found.encoding == Encoding::kUtf8 ? CountingUnit::kChars : CountingUnit::kBytes;
+  found.unit = overrides.unit.value_or(found.unit);
+  const bool byteWidths = found.unit == CountingUnit::kBytes && s.validator.Valid();
+  found.width = WidthOf(byteWidths ? s.byteLengths : s.lengths, s.nonBlank);
+  found.width = overrides.width.value_or(found.width);
+
+  const bool blank = s.blankRuns * 100 >= s.nonBlank * 3 && s.blankRuns >= 2;
+  const bool indent = s.indentedStarts * 100 >= s.nonBlank * 3 && s.indentedStarts >= 2;
+  found.layout = blank && indent ? Layout::kMixed
+                 : blank         ? Layout::kBlank
+                 : indent        ? Layout::kIndent
+                                 : Layout::kFlush;
+  found.layout = overrides.layout.value_or(found.layout);
+
+  // How often a sentence goes on after a line that still had room for the next word.
+  std::uint64_t continuations = 0;
+  std::uint64_t early = 0;
+  std::array<std::uint64_t, kPairLengths> bySlack{};
+  const std::size_t width = std::min(found.width, kPairLengths - 1);
+  for (std::size_t length = 1; length <= width; ++length) {
+    for (std::size_t word = 1; word < kPairWords; ++word) {
+      const std::uint32_t count = s.continuing[length][word];
+      continuations += count;
+      if (length + 1 + word <= found.width) {
+        early += count;
+        bySlack[found.width - length] += count;
+      }
+    }
   }
-  if (overrides.unit) {
-    found.unit = *overrides.unit;
+  found.greedy = continuations < 20 || early * 100 < continuations * 3;
+  if (!found.greedy) {
+    // The slack that all but a few early breaks stay within.
+    std::uint64_t seen = 0;
+    for (std::size_t slack = 0; slack < kPairLengths; ++slack) {
+      seen += bySlack[slack];
+      if (seen * 100 >= early * 97) {
+        found.slack = slack;
+        break;
+      }
+    }
   }
+  found.hyphenBreaks = s.hyphenBreaks >= 3 && s.hyphenBreaks * 500 >= s.nonBlank;
   return found;
 }
 

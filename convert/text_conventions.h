@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 namespace linejoin {
@@ -10,6 +11,9 @@ enum class LineEnding { kCrLf, kLf, kCr, kMixed, kNone };
 enum class CountingUnit { kChars, kBytes };
 enum class Layout { kIndent, kBlank, kFlush, kMixed };
 enum class Encoding { kSingleByte, kUtf8, kUtf16Le, kUtf16Be };
+// How the letters of a text are told apart: by their UTF-8 code points, or by the bytes of a
+// single-byte Cyrillic code page.
+enum class Script : std::uint8_t { kUtf8, kWindows1251, kKoi8R };
 // How kept breaks are written: with their own bytes, or all as LF or CR LF.
 enum class EolChoice { kKeep, kLf, kCrLf };
 
@@ -21,6 +25,13 @@ struct TextConventions {
   CountingUnit unit = CountingUnit::kBytes;
   std::size_t width = 0;  // the wrap width in `unit`; 0 when no wrapping was found
   Layout layout = Layout::kFlush;
+  Script script = Script::kUtf8;
+  // How the wrapper that made the text chose its breaks: a greedy one breaks only where the next
+  // word does not fit; another may end a line up to `slack` units early. `hyphenBreaks`: it also
+  // breaks after the hyphen of a compound word.
+  bool greedy = true;
+  std::size_t slack = 0;
+  bool hyphenBreaks = false;
 
   friend bool operator==(const TextConventions&, const TextConventions&) = default;
 };

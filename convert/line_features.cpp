@@ -1,0 +1,357 @@
+// DescribeLine: the character classes of UTF-8 and of the Cyrillic code pages, and the scans that
+// find a line's indentation, first word and last character.
+#include "convert/line_features.h"
+
+#include <cstring>
+
+#include "convert/utf8.h"
+
+namespace linejoin {
+
+namespace {
+
+enum class Kind : std::uint8_t {
+  kLower,
+  kUpper,
+  kDigit,
+  kDash,
+  kBullet,
+  kOpenQuote,
+  kCloseQuote,
+  kSentenceEnd,
+  kComma,
+  kSpace,
+  kOther
+};
+
+Kind AsciiKind(unsigned char c) {
+  if (c >= 'a' && c <= 'z') {
+    return Kind::kLower;
+  }
+  if (c >= 'A' && c <= 'Z') {
+    return Kind::kUpper;
+  }
+  if (c >= '0' && c <= '9') {
+    return Kind::kDigit;
+  }
+  switch (c) {
+    case ' ':
+    case '\t':
+      return Kind::kSpace;
+    case '-':
+      return Kind::kDash;
+    case '*':
+      return Kind::kBullet;
+    case '(':
+    case '[':
+      return Kind::kOpenQuote;
+    case ')':
+    case ']':
+    case '"':
+    case '\'':
+      return Kind::kCloseQuote;
+    case '.':
+    case '!':
+    case '?':
+    case ':':
+      return Kind::kSentenceEnd;
+    case ',':
+    case ';':
+      return Kind::kComma;
+    default:
+      return Kind::kOther;
+  }
+}
+
+Kind CodePointKind(char32_t cp) {
+  if (cp < 0x80) {
+    return AsciiKind(static_cast<unsigned char>(cp));
+  }
+  if ((cp >= 0x430 && cp <= 0x45F) || (cp >= 0xDF && cp <= 0xFF && cp != 0xF7)) {
+    return Kind::kLower;
+  }
+  if ((cp >= 0x400 && cp <= 0x42F) || (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7)) {
+    return Kind::kUpper;
+  }
+  switch (cp) {
+    case 0x2010:
+    case 0x2011:
+    case 0x2012:
+    case 0x2013:
+    case 0x2014:
+    case 0x2015:
+    case 0x2212:
+      return Kind::kDash;
+    case 0x2022:
+    case 0x00B7:
+    case 0x25CF:
+    case 0x25AA:
+    case 0x25E6:
+    case 0x2023:
+    case 0x25A0:
+      return Kind::kBullet;
+    case 0x00AB:
+    case 0x201C:
+    case 0x201E:
+    case 0x2018:
+    case 0x2039:
+    case 0x00BF:
+    case 0x00A1:
+      return Kind::kOpenQuote;
+    case 0x00BB:
+    case 0x201D:
+    case 0x2019:
+    case 0x203A:
+      return Kind::kCloseQuote;
+    case 0x2026:
+      return Kind::kSentenceEnd;
+    case 0x00A0:
+      return Kind::kSpace;
+    default:
+      // Other letters of other scripts count as letters without case.
+      return cp >= 0x100 && (cp < 0x2000 || cp > 0x2BFF) ? Kind::kUpper : Kind::kOther;
+  }
+}
+
+Kind Windows1251Kind(unsigned char c) {
+  if (c < 0x80) {
+    return AsciiKind(c);
+  }
+  if (c >= 0xE0 || c == 0xB8) {
+    return Kind::kLower;
+  }
+  if (c >= 0xC0 || c == 0xA8) {
+    return Kind::kUpper;
+  }
+  switch (c) {
+    case 0x96:
+    case 0x97:
+      return Kind::kDash;
+    case 0x95:
+    case 0xB7:
+      return Kind::kBullet;
+    case 0xAB:
+    case 0x93:
+    case 0x84:
+    case 0x91:
+      return Kind::kOpenQuote;
+    case 0xBB:
+    case 0x94:
+    case 0x92:
+      return Kind::kCloseQuote;
+    case 0x85:
+      return Kind::kSentenceEnd;
+    case 0xA0:
+      return Kind::kSpace;
+    default:
+      return Kind::kOther;
+  }
+}
+
+Kind Koi8RKind(unsigned char c) {
+  if (c < 0x80) {
+    return AsciiKind(c);
+  }
+  if ((c >= 0xC0 && c <= 0xDF) || c == 0xA3) {
+    return Kind::kLower;
+  }
+  if (c >= 0xE0 || c == 0xB3) {
+    return Kind::kUpper;
+  }
+  return c == 0x9A ? Kind::kSpace : Kind::kOther;
+}
+
+bool IsLetter(Kind kind) {
+  return kind == Kind::kLower || kind == Kind::kUpper;
+}
+
+// Reads characters of one script forwards and backwards.
+class Reader {
+ public:
+  Reader(std::string_view text, Script script) : text_(text), script_(script) {}
+
+  // The kind of the character at byte `at`; `length` receives its size in bytes.
+  Kind At(std::size_t at, std::size_t& length) const {
+    const auto c = static_cast<unsigned char>(text_[at]);
+    length = 1;
+    switch (script_) {
+      case Script::kWindows1251:
+        return Windows1251Kind(c);
+      case Script::kKoi8R:
+        return Koi8RKind(c);
+      case Script::kUtf8:
+        break;
+    }
+    if (c < 0x80) {
+      return AsciiKind(c);
+    }
+    return CodePointKind(FirstCodePoint(text_.substr(at), length));
+  }
+
+  // The kind of the character that ends at byte `end`; `length` receives its size.
+  Kind Before(std::size_t end, std::size_t& length) const {
+    const auto c = static_cast<unsigned char>(text_[end - 1]);
+    length = 1;
+    if (script_ != Script::kUtf8 || c < 0x80) {
+      return At(end - 1, length);
+    }
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 &&
+           (static_cast<unsigned char>(text_[start]) & 0xC0) == 0x80) {
+      --start;
+    }
+    const Kind kind = At(start, length);
+    if (start + length != end) {
+      length = 1;
+      return Kind::kOther;
+    }
+    return kind;
+  }
+
+ private:
+  std::string_view text_;
+  Script script_;
+};
+
+std::uint32_t Units(std::string_view bytes, bool countChars) {
+  return static_cast<std::uint32_t>(countChars ? CountUtf8Chars(bytes) : bytes.size());
+}
+
+bool IsBlankByte(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// "1. ", "12) ", "a) ", "- ", "• ": a list item's marker followed by a space.
+bool StartsListItem(const Reader& reader, std::string_view rest) {
+  std::size_t length = 0;
+  const Kind first = reader.At(0, length);
+  if ((first == Kind::kBullet || first == Kind::kDash) && rest.size() > length &&
+      IsBlankByte(rest[length])) {
+    return true;
+  }
+  std::size_t at = 0;
+  while (at < rest.size() && at < 3 && rest[at] >= '0' && rest[at] <= '9') {
+    ++at;
+  }
+  if (at == 0 && IsLetter(first) && length == 1 && rest.size() > 1 && rest[1] == ')') {
+    at = 1;
+  } else if (at == 0) {
+    return false;
+  }
+  return at + 1 < rest.size() && (rest[at] == '.' || rest[at] == ')') && IsBlankByte(rest[at + 1]);
+}
+
+Opening OpeningOf(Kind kind) {
+  switch (kind) {
+    case Kind::kLower:
+      return Opening::kLowercase;
+    case Kind::kUpper:
+      return Opening::kUppercase;
+    case Kind::kDigit:
+      return Opening::kDigit;
+    case Kind::kDash:
+      return Opening::kDash;
+    case Kind::kBullet:
+      return Opening::kBullet;
+    case Kind::kOpenQuote:
+    case Kind::kCloseQuote:
+      return Opening::kQuote;
+    default:
+      return Opening::kOther;
+  }
+}
+
+Closing ClosingOf(const Reader& reader, std::string_view content) {
+  std::size_t end = content.size();
+  std::size_t length = 0;
+  Kind last = reader.Before(end, length);
+  if (last == Kind::kDash && length == 1 && content[end - 1] == '-' && end > 1) {
+    std::size_t before = 0;
+    if (IsLetter(reader.Before(end - 1, before))) {
+      return Closing::kHyphenAfterLetter;
+    }
+  }
+  // Closing quotation marks and brackets after the sentence's own end.
+  while (last == Kind::kCloseQuote && end > length) {
+    end -= length;
+    last = reader.Before(end, length);
+  }
+  switch (last) {
+    case Kind::kSentenceEnd:
+      return Closing::kSentenceEnd;
+    case Kind::kComma:
+    case Kind::kDash:
+      return Closing::kComma;
+    case Kind::kLower:
+    case Kind::kUpper:
+    case Kind::kDigit:
+      return Closing::kLetter;
+    default:
+      return Closing::kOther;
+  }
+}
+
+// Letters, and none lowercase: "CHAPTER IV", "ГЛАВА ПЕРВАЯ".
+bool IsAllCaps(const Reader& reader, std::string_view content) {
+  bool letters = false;
+  std::size_t length = 0;
+  for (std::size_t at = 0; at < content.size(); at += length) {
+    const Kind kind = reader.At(at, length);
+    if (kind == Kind::kLower) {
+      return false;
+    }
+    letters = letters || kind == Kind::kUpper;
+  }
+  return letters;
+}
+
+// Headings are short; longer lines are not searched for lowercase letters.
+constexpr std::size_t kLongestHeading = 120;
+
+}  // namespace
+
+LineFeatures DescribeLine(std::string_view line, Script script, bool countChars) {
+  LineFeatures features;
+  std::size_t end = line.size();
+  while (end > 0 && IsBlankByte(line[end - 1])) {
+    --end;
+  }
+  features.trailingSpace = end < line.size();
+  std::size_t start = 0;
+  std::uint32_t columns = 0;
+  while (start < end && IsBlankByte(line[start])) {
+    columns = line[start] == '\t' ? (columns / 8 + 1) * 8 : columns + 1;
+    ++start;
+  }
+  if (start == end) {
+    features.indent = columns;
+    return features;
+  }
+  features.blank = false;
+  features.indent = columns;
+  const std::string_view content = line.substr(start, end - start);
+  features.length = columns + Units(content, countChars);
+
+  const Reader reader(content, script);
+  std::size_t length = 0;
+  const Kind first = reader.At(0, length);
+  features.opening = OpeningOf(first);
+  const auto* space = static_cast<const char*>(std::memchr(content.data(), ' ', content.size()));
+  const std::size_t wordEnd = space == nullptr ? content.size() : space - content.data();
+  const std::string_view word = content.substr(0, wordEnd);
+  features.firstWord = Units(word, countChars);
+  features.firstChunk = features.firstWord;
+  for (std::size_t at = 1; at + 1 < word.size(); ++at) {
+    std::size_t before = 0;
+    if (word[at] == '-' && IsLetter(reader.Before(at, before))) {
+      features.firstChunk = Units(word.substr(0, at + 1), countChars);
+      break;
+    }
+  }
+  features.listItem = StartsListItem(reader, content);
+  features.closing = ClosingOf(reader, content);
+  features.allCaps = content.size() <= kLongestHeading && IsAllCaps(reader, content);
+  return features;
+}
+
+}  // namespace linejoin

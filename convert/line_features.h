@@ -1,0 +1,50 @@
+// What the automatic mode reads off one line: its lengths, indentation, first word, and how it
+// begins and ends.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "convert/text_conventions.h"
+
+namespace linejoin {
+
+// The class of the character a line begins with.
+enum class Opening : std::uint8_t {
+  kLowercase,  // a lowercase letter: the sentence goes on
+  kUppercase,  // an uppercase letter, or a letter without case
+  kDigit,
+  kDash,    // a dash or a hyphen: dialogue, or a dash that wrapped to the line's start
+  kBullet,  // "* ", "• " and the like
+  kQuote,   // an opening quotation mark or bracket
+  kOther,
+};
+
+// The class of the last character before trailing white space.
+enum class Closing : std::uint8_t {
+  kSentenceEnd,        // . ! ? … or a colon, maybe inside closing quotation marks or brackets
+  kHyphenAfterLetter,  // "well-": a word broken after its hyphen
+  kComma,              // , ; or a dash
+  kLetter,
+  kOther,
+};
+
+struct LineFeatures {
+  bool blank = true;
+  std::uint32_t indent = 0;      // leading spaces and tabs, in columns (a tab to the next 8)
+  std::uint32_t length = 0;      // in the counting unit, trailing white space excluded
+  std::uint32_t firstWord = 0;   // the first word's length in the counting unit
+  std::uint32_t firstChunk = 0;  // up to and including a hyphen inside the first word
+  bool trailingSpace = false;    // ends in spaces or tabs
+  bool listItem = false;         // "- item", "1. item", "a) item", "• item"
+  bool allCaps = false;          // has letters, none of them lowercase
+  Opening opening = Opening::kOther;
+  Closing closing = Closing::kOther;
+};
+
+// Describes `line` (without its line break or a byte-order mark). `countChars` counts UTF-8
+// characters instead of bytes.
+LineFeatures DescribeLine(std::string_view line, Script script, bool countChars);
+
+}  // namespace linejoin

@@ -1,0 +1,145 @@
+// UTF-8 validation by comparing, for every byte, whether it is a continuation byte with whether
+// the bytes before it require one: simple byte-wise rules the compiler turns into vector code.
+#include "convert/utf8.h"
+
+#include <cstring>
+
+namespace linejoin {
+
+namespace {
+
+using Block = unsigned char __attribute__((vector_size(16)));
+
+Block Load(const unsigned char* at) noexcept {
+  Block block;
+  std::memcpy(&block, at, sizeof block);
+  return block;
+}
+
+Block Splat(unsigned char value) noexcept {
+  Block block;
+  for (int i = 0; i < 16; ++i) {
+    block[i] = value;
+  }
+  return block;
+}
+
+bool AnySet(Block block) noexcept {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &block, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Nonzero lanes where the byte `b0`, preceded by `b1`, `b2`, `b3`, breaks a rule of UTF-8.
+Block Violations(Block b0, Block b1, Block b2, Block b3) noexcept {
+  const Block isContinuation = (b0 & Splat(0xC0)) == Splat(0x80);
+  const Block needsContinuation = (b1 >= Splat(0xC0)) | (b2 >= Splat(0xE0)) | (b3 >= Splat(0xF0));
+  Block bad = isContinuation ^ needsContinuation;
+  bad |= b0 >= Splat(0xF5);
+  bad |= (b0 & Splat(0xFE)) == Splat(0xC0);          // overlong two-byte forms
+  bad |= (b1 == Splat(0xE0)) & (b0 < Splat(0xA0));   // overlong three-byte forms
+  bad |= (b1 == Splat(0xED)) & (b0 >= Splat(0xA0));  // surrogates
+  bad |= (b1 == Splat(0xF0)) & (b0 < Splat(0x90));   // overlong four-byte forms
+  bad |= (b1 == Splat(0xF4)) & (b0 >= Splat(0x90));  // past U+10FFFF
+  return static_cast<Block>(bad);
+}
+
+}  // namespace
+
+void Utf8Validator::FeedScalar(const unsigned char* bytes, std::size_t count) noexcept {
+  for (std::size_t i = 0; i < count; ++i) {
+    Block b0 = Splat(bytes[i]);
+    Block b1 = Splat(tail_[2]);
+    Block b2 = Splat(tail_[1]);
+    Block b3 = Splat(tail_[0]);
+    if (AnySet(Violations(b0, b1, b2, b3))) {
+      invalid_ = true;
+    }
+    tail_[0] = tail_[1];
+    tail_[1] = tail_[2];
+    tail_[2] = bytes[i];
+  }
+}
+
+void Utf8Validator::Feed(std::string_view piece) noexcept {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(piece.data());
+  std::size_t size = piece.size();
+  if (invalid_) {
+    return;
+  }
+  // The first bytes need the tail of the previous piece; after them, whole blocks look back
+  // into the piece itself.
+  const std::size_t head = size < 3 ? size : 3;
+  FeedScalar(bytes, head);
+  std::size_t at = head;
+  Block bad = Splat(0);
+  for (; at + 16 <= size; at += 16) {
+    // Pure ASCII with ASCII before it breaks no rule.
+    const Block b0 = Load(bytes + at);
+    bad |= Violations(b0, Load(bytes + at - 1), Load(bytes + at - 2), Load(bytes + at - 3));
+  }
+  if (AnySet(bad)) {
+    invalid_ = true;
+    return;
+  }
+  if (at > head) {
+    std::memcpy(tail_, bytes + at - 3, 3);
+  }
+  FeedScalar(bytes + at, size - at);
+}
+
+bool Utf8Validator::Valid() const noexcept {
+  if (invalid_) {
+    return false;
+  }
+  // A sequence cut short by the end of the text.
+  return tail_[2] < 0xC0 && tail_[1] < 0xE0 && tail_[0] < 0xF0;
+}
+
+std::size_t CountUtf8Chars(std::string_view bytes) noexcept {
+  std::size_t continuations = 0;
+  for (const char c : bytes) {
+    continuations += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+  }
+  return bytes.size() - continuations;
+}
+
+char32_t FirstCodePoint(std::string_view text, std::size_t& length) noexcept {
+  length = text.empty() ? 0 : 1;
+  if (text.empty()) {
+    return 0xFFFD;
+  }
+  const auto lead = static_cast<unsigned char>(text[0]);
+  if (lead < 0x80) {
+    return lead;
+  }
+  std::size_t need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+  if (need == 0 || text.size() <= need || lead > 0xF4) {
+    return 0xFFFD;
+  }
+  char32_t cp = lead & (0x3F >> need);
+  for (std::size_t i = 1; i <= need; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if ((c & 0xC0) != 0x80) {
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  length = need + 1;
+  return cp;
+}
+
+char32_t LastCodePoint(std::string_view text) noexcept {
+  std::size_t start = text.size();
+  for (int back = 0; back < 4 && start > 0; ++back) {
+    --start;
+    if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) {
+      break;
+    }
+  }
+  std::size_t length = 0;
+  const char32_t cp = FirstCodePoint(text.substr(start), length);
+  return start + length == text.size() ? cp : 0xFFFD;
+}
+
+}  // namespace linejoin
