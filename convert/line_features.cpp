@@ -310,6 +310,28 @@ constexpr std::size_t kLongestHeading = 120;
 
 }  // namespace
 
+SentenceGaps CountSentenceGaps(std::string_view line, Script script) {
+  SentenceGaps counts;
+  const Reader reader(line, script);
+  for (std::size_t at = 1; at + 1 < line.size(); ++at) {
+    if (line[at] != ' ' || line[at - 1] == ' ') {
+      continue;
+    }
+    ++counts.gaps;
+    std::size_t length = 0;
+    Kind before = reader.Before(at, length);
+    for (std::size_t end = at; before == Kind::kCloseQuote && end > length;) {
+      end -= length;
+      before = reader.Before(end, length);
+    }
+    if (before == Kind::kSentenceEnd) {
+      const Kind after = reader.At(at + 1, length);
+      counts.sentenceEnds += after == Kind::kUpper || after == Kind::kOpenQuote;
+    }
+  }
+  return counts;
+}
+
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars) {
   LineFeatures features;
   std::size_t end = line.size();

@@ -43,6 +43,13 @@ struct LineFeatures {
   Closing closing = Closing::kOther;
 };
 
+// Word gaps within a line, and how many of them end a sentence (". The").
+struct SentenceGaps {
+  std::uint32_t gaps = 0;
+  std::uint32_t sentenceEnds = 0;
+};
+SentenceGaps CountSentenceGaps(std::string_view line, Script script);
+
 // Describes `line` (without its line break or a byte-order mark). `countChars` counts UTF-8
 // characters instead of bytes.
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars);

@@ -21,6 +21,13 @@ constexpr std::size_t kPairWords = 32;
 // Single-byte texts: the code page is guessed from this many bytes of letters.
 constexpr std::uint64_t kCodePageSample = 1 << 20;
 
+constexpr std::uint64_t kSentenceSample = 20000;
+
+bool OpensSentence(Opening opening) {
+  return opening == Opening::kUppercase || opening == Opening::kQuote ||
+         opening == Opening::kDash || opening == Opening::kDigit;
+}
+
 std::size_t Bin(std::size_t value, std::size_t last) {
   return std::min(value, last);
 }
@@ -45,6 +52,13 @@ struct TextAnalyzer::State {
   // those breaks wrap a sentence, so they show how full the wrapper left its lines.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> continuing{};
   std::uint64_t hyphenBreaks = 0;
+  // Every pair of lines that may be one paragraph, and those where a sentence ends at the break.
+  std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> pairs{};
+  std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> sentencePairs{};
+  // Sentence ends inside the first lines: how often a word gap ends a sentence at all.
+  std::uint64_t sampledLines = 0;
+  std::uint64_t gaps = 0;
+  std::uint64_t sentenceGaps = 0;
 
   std::uint64_t nonBlank = 0;
   std::uint64_t blankRuns = 0;
@@ -90,6 +104,12 @@ struct TextAnalyzer::State {
     }
     const bool chars = validator.Valid();
     const LineFeatures features = DescribeLine(text, CurrentScript(), chars);
+    if (!features.blank && sampledLines < kSentenceSample) {
+      ++sampledLines;
+      const SentenceGaps counts = CountSentenceGaps(text, CurrentScript());
+      gaps += counts.gaps;
+      sentenceGaps += counts.sentenceEnds;
+    }
     Count(features, text.size());
   }
 
@@ -119,8 +139,17 @@ struct TextAnalyzer::State {
     if (previousIndentedAfterFlat && b.indent < a.indent) {
       ++indentedStarts;
     }
-    if (b.indent == 0 && b.opening == Opening::kLowercase) {
-      ++continuing[Bin(a.length, kPairLengths - 1)][Bin(b.firstWord, kPairWords - 1)];
+    if (b.indent != 0) {
+      return;
+    }
+    const std::size_t length = Bin(a.length, kPairLengths - 1);
+    const std::size_t word = Bin(b.firstWord, kPairWords - 1);
+    ++pairs[length][word];
+    if (a.closing == Closing::kSentenceEnd && OpensSentence(b.opening)) {
+      ++sentencePairs[length][word];
+    }
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
+      ++continuing[length][word];
       if (a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace) {
         ++hyphenBreaks;
       }
@@ -183,6 +212,72 @@ std::size_t WidthOf(const std::array<std::uint64_t, kLongestCounted + 1>& length
 
 }  // namespace
 
+// How the wrapper chose its breaks, read off the breaks inside sentences (the next line begins
+// with a lowercase letter) and those at a sentence's end.
+void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
+  const std::size_t width = found.width;
+  if (width == 0 || width >= kPairLengths) {
+    return;
+  }
+  std::uint64_t continuations = 0;
+  std::uint64_t early = 0;
+  std::array<std::uint64_t, kPairLengths> bySlack{};       // every break inside a sentence
+  std::array<std::uint64_t, kPairLengths> earlyBySlack{};  // those with room for the next word
+  std::uint64_t fullPairs = 0;
+  std::uint64_t fullSentencePairs = 0;
+  for (std::size_t length = 1; length <= width; ++length) {
+    for (std::size_t word = 1; word < kPairWords; ++word) {
+      const std::uint32_t count = s.continuing[length][word];
+      continuations += count;
+      bySlack[width - length] += count;
+      if (length + 1 + word <= width) {
+        early += count;
+        earlyBySlack[width - length] += count;
+      } else {
+        fullPairs += s.pairs[length][word];
+        fullSentencePairs += s.sentencePairs[length][word];
+      }
+    }
+  }
+  found.greedy = continuations < 20 || early * 100 < continuations * 3;
+  if (found.greedy) {
+    return;
+  }
+  // The slack that all but a few early breaks stay within.
+  std::uint64_t seen = 0;
+  for (std::size_t slack = 0; slack < width; ++slack) {
+    seen += earlyBySlack[slack];
+    if (seen * 100 >= early * 97) {
+      found.slack = slack;
+      break;
+    }
+  }
+  // A wrapper that shuns breaking after a sentence's end leaves far fewer of them at line ends
+  // than there are inside lines.
+  const double inLines = s.gaps > 0 ? static_cast<double>(s.sentenceGaps) / s.gaps : 0.0;
+  const double atFullEnds =
+      fullPairs > 0 ? static_cast<double>(fullSentencePairs) / fullPairs : 1.0;
+  found.shunsSentenceEnds = fullPairs >= 50 && inLines >= 0.02 && atFullEnds * 3 < inLines;
+
+  // An early break at a sentence's end is wrapped when wrapped lines with that much room are
+  // likelier than a paragraph's last line, whose length is about even over the width.
+  std::uint64_t shortLines = 0;
+  for (std::size_t length = 1; length + found.slack < width; ++length) {
+    shortLines += s.lengths[length];
+  }
+  const double endsShown = 1.0 - static_cast<double>(found.slack + 1) / width;
+  const double paragraphs = std::max(1.0, shortLines / std::max(endsShown, 0.05));
+  const double wrappedPerParagraph = std::max(0.0, s.nonBlank / paragraphs - 1.0);
+  for (std::size_t slack = 0; slack < width; ++slack) {
+    const double share =
+        static_cast<double>(bySlack[slack]) / std::max<std::uint64_t>(1, continuations);
+    if (wrappedPerParagraph * inLines * share * width <= 1.0) {
+      found.sentenceSlack = slack;
+      break;
+    }
+  }
+}
+
 TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
   // The last line, which no break ends, is counted in a copy: more text may still be fed.
   State s = *state_;
@@ -212,33 +307,7 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
                                  : Layout::kFlush;
   found.layout = overrides.layout.value_or(found.layout);
 
-  // How often a sentence goes on after a line that still had room for the next word.
-  std::uint64_t continuations = 0;
-  std::uint64_t early = 0;
-  std::array<std::uint64_t, kPairLengths> bySlack{};
-  const std::size_t width = std::min(found.width, kPairLengths - 1);
-  for (std::size_t length = 1; length <= width; ++length) {
-    for (std::size_t word = 1; word < kPairWords; ++word) {
-      const std::uint32_t count = s.continuing[length][word];
-      continuations += count;
-      if (length + 1 + word <= found.width) {
-        early += count;
-        bySlack[found.width - length] += count;
-      }
-    }
-  }
-  found.greedy = continuations < 20 || early * 100 < continuations * 3;
-  if (!found.greedy) {
-    // The slack that all but a few early breaks stay within.
-    std::uint64_t seen = 0;
-    for (std::size_t slack = 0; slack < kPairLengths; ++slack) {
-      seen += bySlack[slack];
-      if (seen * 100 >= early * 97) {
-        found.slack = slack;
-        break;
-      }
-    }
-  }
+  ReadWrapStyle(s, found);
   found.hyphenBreaks = s.hyphenBreaks >= 3 && s.hyphenBreaks * 500 >= s.nonBlank;
   return found;
 }

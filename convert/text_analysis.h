@@ -23,6 +23,7 @@ class TextAnalyzer {
 
  private:
   struct State;
+  static void ReadWrapStyle(const State& state, TextConventions& found);
   std::unique_ptr<State> state_;
 };
 

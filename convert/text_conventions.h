@@ -32,6 +32,10 @@ struct TextConventions {
   bool greedy = true;
   std::size_t slack = 0;
   bool hyphenBreaks = false;
+  // Where nothing but the short last line marks a paragraph's end: how early a line may end on a
+  // sentence's end and still be taken as wrapped, and whether the wrapper shuns breaking there.
+  std::size_t sentenceSlack = 0;
+  bool shunsSentenceEnds = false;
 
   friend bool operator==(const TextConventions&, const TextConventions&) = default;
 };

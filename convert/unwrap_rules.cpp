@@ -11,6 +11,11 @@ bool StartsWithLetter(const LineFeatures& line) {
   return line.opening == Opening::kLowercase || line.opening == Opening::kUppercase;
 }
 
+bool OpensSentence(Opening opening) {
+  return opening == Opening::kUppercase || opening == Opening::kQuote ||
+         opening == Opening::kDash || opening == Opening::kDigit;
+}
+
 bool IndentMarksParagraphs(Layout layout) {
   return layout == Layout::kIndent || layout == Layout::kMixed;
 }
@@ -45,8 +50,13 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b,
   // "well-" + "known": the rest of the word, without a space, did not fit either.
   const std::size_t needed = hyphenated ? nextWord : nextWord + 1;
   const bool full = a.length + needed > width;
+  if (full && a.closing == Closing::kSentenceEnd && StandsAlone(b, width)) {
+    return BreakDecision::kKeep;
+  }
+  const bool sentenceBreak = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
+  const bool onlyLengthsMark = conventions.layout == Layout::kFlush;
   if (full) {
-    if (a.closing == Closing::kSentenceEnd && StandsAlone(b, width)) {
+    if (sentenceBreak && onlyLengthsMark && conventions.shunsSentenceEnds) {
       return BreakDecision::kKeep;
     }
     return Joined(a, b, options);
@@ -55,8 +65,20 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b,
     return BreakDecision::kKeep;
   }
   // A wrapper that balances its lines ends some of them early, but never by much.
-  if (width - a.length > conventions.slack || b.opening == Opening::kDash ||
-      StandsAlone(b, width)) {
+  const std::size_t slack = width - a.length;
+  if (b.opening == Opening::kDash || StandsAlone(b, width)) {
+    return BreakDecision::kKeep;
+  }
+  if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
+    // The sentence goes on: only a line far shorter than the rest ends here.
+    return slack <= 2 * conventions.slack ? Joined(a, b, options) : BreakDecision::kKeep;
+  }
+  if (sentenceBreak && onlyLengthsMark) {
+    return !conventions.shunsSentenceEnds && slack < conventions.sentenceSlack
+               ? Joined(a, b, options)
+               : BreakDecision::kKeep;
+  }
+  if (slack > conventions.slack) {
     return BreakDecision::kKeep;
   }
   return Joined(a, b, options);
