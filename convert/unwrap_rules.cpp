@@ -25,6 +25,38 @@ bool StandsAlone(const LineFeatures& line, std::size_t width) {
   return line.listItem || (line.allCaps && line.length * 2 <= width);
 }
 
+// Longer than most words: a line with this much room left was not full, whatever came next.
+constexpr std::size_t kLongWord = 12;
+
+// Whether `line`, followed by `next`, is short: it ends before the wrapper would have ended it.
+bool IsShort(const LineFeatures& line, const LineFeatures* next, const TextConventions& style) {
+  const std::size_t room = style.width > line.length ? style.width - line.length : 0;
+  if (!style.greedy) {
+    return room > style.slack;
+  }
+  if (next == nullptr) {
+    return room > kLongWord;
+  }
+  return next->blank || room >= std::size_t{next->firstWord} + 1;
+}
+
+// After a sentence's end, `b` begins a heading, a list or a stanza rather than the sentences
+// that follow in the same paragraph: it is a heading or a list item, or it is a short line that
+// is no paragraph's last line (no sentence ends it, or another short line follows it).
+bool BeginsStructure(const LineFeatures& b, const LineFeatures* c, const TextConventions& style) {
+  if (StandsAlone(b, style.width)) {
+    return true;
+  }
+  if (!OpensSentence(b.opening) || b.indent > 0 || !IsShort(b, c, style)) {
+    return false;
+  }
+  if (b.closing != Closing::kSentenceEnd) {
+    return true;
+  }
+  return c != nullptr && !c->blank && c->indent == 0 && OpensSentence(c->opening) &&
+         IsShort(*c, nullptr, style);
+}
+
 BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const UnwrapOptions& options) {
   if (a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace && StartsWithLetter(b)) {
     return options.dehyphenate && b.opening == Opening::kLowercase
@@ -36,7 +68,7 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const UnwrapO
 
 }  // namespace
 
-BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b,
+BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const LineFeatures* c,
                           const TextConventions& conventions, const UnwrapOptions& options) {
   const std::size_t width = conventions.width;
   if (a.blank || b.blank || width == 0 || a.length > width) {
@@ -50,7 +82,7 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b,
   // "well-" + "known": the rest of the word, without a space, did not fit either.
   const std::size_t needed = hyphenated ? nextWord : nextWord + 1;
   const bool full = a.length + needed > width;
-  if (full && a.closing == Closing::kSentenceEnd && StandsAlone(b, width)) {
+  if (a.closing == Closing::kSentenceEnd && BeginsStructure(b, c, conventions)) {
     return BreakDecision::kKeep;
   }
   const bool sentenceBreak = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
@@ -66,7 +98,7 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b,
   }
   // A wrapper that balances its lines ends some of them early, but never by much.
   const std::size_t slack = width - a.length;
-  if (b.opening == Opening::kDash || StandsAlone(b, width)) {
+  if (b.opening == Opening::kDash || (a.closing != Closing::kLetter && StandsAlone(b, width))) {
     return BreakDecision::kKeep;
   }
   if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {

@@ -15,8 +15,8 @@ enum class BreakDecision {
 };
 
 // Decides the break between line `a` and the line `b` that follows it, by the conventions the
-// analysis found and the user's options.
-BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b,
+// analysis found and the user's options; `c`, the line after `b`, is null at the text's end.
+BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const LineFeatures* c,
                           const TextConventions& conventions, const UnwrapOptions& options);
 
 }  // namespace linejoin

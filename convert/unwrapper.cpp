@@ -1,8 +1,10 @@
-// Unwrapper: cuts the text into lines, decides each break once the line after it is known, and
-// hands unchanged stretches of a piece to the sink whole.
+// Unwrapper: cuts the text into lines, decides each break once the two lines after it are known,
+// and hands unchanged stretches of a piece to the sink whole.
 #include "convert/unwrapper.h"
 
+#include <array>
 #include <limits>
+#include <string>
 
 #include "convert/failures.h"
 #include "convert/line_features.h"
@@ -16,6 +18,20 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
+// A line whose break is not decided yet. Its text lies in the piece being fed, or, once that
+// piece is gone, in `copy`.
+struct HeldLine {
+  LineFeatures features;
+  LineBreak end = LineBreak::kNone;
+  bool textWritten = false;
+  bool hyphenHeld = false;  // its final hyphen is not written yet: --dehyphenate may drop it
+  bool inPiece = false;
+  std::size_t offset = 0;
+  std::size_t textSize = 0;
+  std::size_t breakEnd = 0;
+  std::string copy;
+};
+
 }  // namespace
 
 struct Unwrapper::State {
@@ -25,14 +41,9 @@ struct Unwrapper::State {
   UnwrapStats stats;
   bool firstLine = true;
 
-  // The last whole line, whose break waits for the line after it.
-  bool pending = false;
-  LineFeatures a;
-  LineBreak aBreak = LineBreak::kNone;
-  bool aHyphenHeld = false;  // its final hyphen is not written yet: --dehyphenate may drop it
-  bool aInPiece = false;     // its bytes lie in the piece being fed, at these offsets
-  std::size_t aTextEnd = 0;
-  std::size_t aBreakEnd = 0;
+  // The lines whose breaks wait for the lines after them: the first has its text written.
+  std::array<HeldLine, 3> held;
+  std::size_t count = 0;
 
   // The stretch of the current piece that is decided but not yet handed to the sink.
   std::string_view piece;
@@ -63,15 +74,25 @@ struct Unwrapper::State {
     runBegin = runEnd = 0;
   }
 
-  void EmitHeldHyphen() {
-    if (aInPiece) {
-      EmitFromPiece(aTextEnd - 1, aTextEnd);
+  void WriteText(HeldLine& line) {
+    const std::size_t shown = line.textSize - (line.hyphenHeld ? 1 : 0);
+    if (line.inPiece) {
+      EmitFromPiece(line.offset, line.offset + shown);
+    } else {
+      Emit(std::string_view(line.copy).substr(0, shown));
+    }
+    line.textWritten = true;
+  }
+
+  void WriteHyphen(const HeldLine& line) {
+    if (line.inPiece) {
+      EmitFromPiece(line.offset + line.textSize - 1, line.offset + line.textSize);
     } else {
       Emit("-");
     }
   }
 
-  void EmitKeptBreak() {
+  void WriteKeptBreak(const HeldLine& line) {
     switch (options.eol) {
       case EolChoice::kLf:
         Emit("\n");
@@ -82,78 +103,106 @@ struct Unwrapper::State {
       case EolChoice::kKeep:
         break;
     }
-    if (aInPiece) {
-      EmitFromPiece(aTextEnd, aBreakEnd);
+    if (line.inPiece) {
+      EmitFromPiece(line.offset + line.textSize, line.breakEnd);
     } else {
-      Emit(BreakBytes(aBreak));
+      Emit(BreakBytes(line.end));
     }
   }
 
-  void Resolve(BreakDecision decision) {
-    pending = false;
+  // Decides the break of the first held line, writes it and the text of the line after it.
+  void ResolveFirst() {
+    HeldLine& a = held[0];
+    BreakDecision decision = BreakDecision::kKeep;
+    if (count > 1) {
+      decision = DecideBreak(a.features, held[1].features, count > 2 ? &held[2].features : nullptr,
+                             conventions, options);
+    }
     if (decision == BreakDecision::kKeep) {
       ++stats.breaksKept;
     } else {
       ++stats.breaksJoined;
     }
-    if (aHyphenHeld && decision != BreakDecision::kDehyphenate) {
-      EmitHeldHyphen();
+    if (a.hyphenHeld && decision != BreakDecision::kDehyphenate) {
+      WriteHyphen(a);
     }
     if (decision == BreakDecision::kKeep) {
-      EmitKeptBreak();
-    } else if (decision == BreakDecision::kJoinWithSpace && !a.trailingSpace) {
+      WriteKeptBreak(a);
+    } else if (decision == BreakDecision::kJoinWithSpace && !a.features.trailingSpace) {
       Emit(" ");
     }
-  }
-
-  LineFeatures Describe(std::string_view text) {
-    if (firstLine && text.starts_with(kBom)) {
-      text.remove_prefix(kBom.size());
+    for (std::size_t i = 1; i < count; ++i) {
+      held[i - 1] = std::move(held[i]);
     }
-    return DescribeLine(text, conventions.script, conventions.unit == CountingUnit::kChars);
+    --count;
+    if (count > 0 && !held[0].textWritten) {
+      WriteText(held[0]);
+    }
   }
 
-  void TakeLine(const SplitLine& line) {
+  LineFeatures Describe(const SplitLine& line) {
     LineFeatures features;
     if (line.continued) {
       features.blank = false;
-      features.length = std::numeric_limits<std::uint32_t>::max();
     } else {
-      features = Describe(line.text);
-      if (line.fragment) {
-        features.length = std::numeric_limits<std::uint32_t>::max();
+      std::string_view text = line.text;
+      if (firstLine && text.starts_with(kBom)) {
+        text.remove_prefix(kBom.size());
       }
+      features = DescribeLine(text, conventions.script, conventions.unit == CountingUnit::kChars);
+    }
+    if (line.continued || line.fragment) {
+      features.length = std::numeric_limits<std::uint32_t>::max();
     }
     firstLine = false;
-    if (pending) {
-      Resolve(DecideBreak(a, features, conventions, options));
-    }
-    const bool holdHyphen = options.dehyphenate && line.end != LineBreak::kNone &&
-                            features.closing == Closing::kHyphenAfterLetter &&
-                            !features.trailingSpace;
-    const std::string_view shown = line.text.substr(0, line.text.size() - (holdHyphen ? 1 : 0));
-    if (line.inPiece) {
-      EmitFromPiece(line.offset, line.offset + shown.size());
-    } else {
-      Emit(shown);
-    }
-    if (line.end == LineBreak::kNone) {
-      return;
-    }
-    pending = true;
-    a = features;
-    aBreak = line.end;
-    aHyphenHeld = holdHyphen;
-    aInPiece = line.inPiece;
-    aTextEnd = line.offset + line.text.size();
-    aBreakEnd = line.breakEnd;
+    return features;
   }
 
-  // What lies in the piece is written before it goes: the break still pending needs no bytes
-  // of it but its kind, and a held hyphen is a known byte.
+  void TakeLine(const SplitLine& line) {
+    const LineFeatures features = Describe(line);
+    if (line.continued) {
+      // The rest of a line too long to hold: everything before it was decided at its start.
+      Emit(line.text);
+    }
+    HeldLine& next = held[count++];
+    next.features = features;
+    next.end = line.end;
+    next.textWritten = line.continued;
+    next.hyphenHeld = options.dehyphenate && line.end != LineBreak::kNone &&
+                      features.closing == Closing::kHyphenAfterLetter && !features.trailingSpace;
+    next.inPiece = line.inPiece;
+    next.offset = line.offset;
+    next.textSize = line.text.size();
+    next.breakEnd = line.breakEnd;
+    if (!line.inPiece && !line.continued) {
+      next.copy.assign(line.text);
+    }
+    if (count == 1 && !next.textWritten) {
+      WriteText(next);
+    }
+    if (line.fragment) {
+      // Nothing of a line too long to hold waits: decide what is before it and write it.
+      while (count > 1) {
+        ResolveFirst();
+      }
+      count = 0;
+      return;
+    }
+    if (count == 3) {
+      ResolveFirst();
+    }
+  }
+
+  // What lies in the piece is written or copied before the piece goes.
   void EndPiece() {
     Flush();
-    aInPiece = false;
+    for (std::size_t i = 0; i < count; ++i) {
+      HeldLine& line = held[i];
+      if (line.inPiece && !line.textWritten) {
+        line.copy.assign(piece.substr(line.offset, line.textSize));
+      }
+      line.inPiece = false;
+    }
     piece = {};
   }
 };
@@ -174,12 +223,7 @@ void Unwrapper::Feed(std::string_view piece, ByteSink& sink) {
   s.sink = &sink;
   s.piece = piece;
   s.runBegin = s.runEnd = 0;
-  try {
-    s.splitter.Feed(piece, [&s](const SplitLine& line) { s.TakeLine(line); });
-  } catch (...) {
-    s.piece = {};
-    throw;
-  }
+  s.splitter.Feed(piece, [&s](const SplitLine& line) { s.TakeLine(line); });
   s.EndPiece();
 }
 
@@ -187,9 +231,12 @@ void Unwrapper::Finish(ByteSink& sink) {
   State& s = *state_;
   s.sink = &sink;
   s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
-  if (s.pending) {
-    // The text ends with a line break: it stays.
-    s.Resolve(BreakDecision::kKeep);
+  while (s.count > 0) {
+    if (s.held[0].end == LineBreak::kNone) {
+      s.count = 0;  // the text's last line, which no break ends
+      break;
+    }
+    s.ResolveFirst();
   }
   s.Flush();
 }
