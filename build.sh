@@ -10,7 +10,7 @@ readonly BUILD_FUZZ=build-fuzz  # the libFuzzer target, where clang is to be had
 JOBS=$(nproc)
 readonly JOBS
 
-readonly BASE_PACKAGES=(cmake make g++ qt6-base-dev fonts-liberation)
+readonly BASE_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-liberation)
 readonly TEST_PACKAGES=(libgtest-dev clang-format clang libclang-rt-14-dev e2fsprogs util-linux python3)
 readonly BENCH_PACKAGES=(libbenchmark-dev time bc)
 

@@ -1,4 +1,4 @@
-// The application object: its title, its icon, and the box that shows every failure.
+// The application object: its title, its icon, Qt's translations, the box that shows every failure.
 #include "ui/tapplication.h"
 
 #include <exception>
@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+
+#include "ui/qt_translations.h"
 
 namespace linejoin {
 
@@ -25,6 +27,9 @@ TApplication::TApplication(int& argc, char** argv)
     : QApplication(argc, argv), title_(ApplicationTitle(applicationFilePath())) {
   setApplicationDisplayName(title_);
   setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+  // Before any window exists, so that every text Qt draws comes up translated. Without a
+  // translation for the system's language Qt's texts stay English.
+  InstallQtTranslations(qtTranslations_, QLocale::system());
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {

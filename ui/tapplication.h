@@ -1,10 +1,11 @@
-// The application object: its title, its icon, and the box that shows every failure.
+// The application object: its title, its icon, Qt's translations, the box that shows every failure.
 #pragma once
 
 #include <exception>
 
 #include <QApplication>
 #include <QString>
+#include <QTranslator>
 
 namespace linejoin {
 
@@ -13,7 +14,8 @@ namespace linejoin {
 QString ApplicationTitle(const QString& executablePath);
 
 // The application: its title comes from the executable's name and is also the display name; the
-// window icon is MAINICON. A failure (any std::exception) that leaves an event handler is shown
+// window icon is MAINICON; Qt's own texts are in the system's language where Qt has a translation
+// for it. A failure (any std::exception) that leaves an event handler is shown
 // in the error box, and the event loop goes on.
 class TApplication : public QApplication {
   Q_OBJECT
@@ -37,6 +39,7 @@ class TApplication : public QApplication {
 
  private:
   QString title_;
+  QTranslator qtTranslations_;
 };
 
 }  // namespace linejoin
