@@ -60,7 +60,8 @@ class LineSplitter {
 // Where the next CR or LF is, scanning each of the two with memchr at most once per byte.
 class BreakFinder {
  public:
-  BreakFinder(const char* begin, const char* end) : end_(end), cr_(begin), lf_(begin) {}
+  BreakFinder(const char* begin, const char* end)
+      : end_(end), cr_(Find(begin, '\r')), lf_(Find(begin, '\n')) {}
 
   const char* Next(const char* from) noexcept {
     if (cr_ != nullptr && cr_ < from) {

@@ -187,7 +187,7 @@ LineEnding EndingOf(const std::array<std::uint64_t, 4>& breaks) {
 // paragraph that was never wrapped) stand alone above it and are passed over.
 std::size_t WidthOf(const std::array<std::uint64_t, kLongestCounted + 1>& lengths,
                     std::uint64_t lines) {
-  const std::uint64_t needed = std::max<std::uint64_t>(2, (lines * 4 + 999) / 1000);
+  const std::uint64_t needed = std::max<std::uint64_t>(3, (lines * 4 + 999) / 1000);
   std::size_t width = 0;
   for (std::size_t length = kLongestCounted - 1; length >= 1 && width == 0; --length) {
     std::uint64_t band = 0;
