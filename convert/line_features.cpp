@@ -305,6 +305,9 @@ bool IsAllCaps(const Reader& reader, std::string_view content) {
   return letters;
 }
 
+// Word processors put tab stops about four characters apart.
+constexpr std::uint32_t kTabStop = 4;
+
 // Headings are short; longer lines are not searched for lowercase letters.
 constexpr std::size_t kLongestHeading = 120;
 
@@ -342,7 +345,7 @@ LineFeatures DescribeLine(std::string_view line, Script script, bool countChars)
   std::size_t start = 0;
   std::uint32_t columns = 0;
   while (start < end && IsBlankByte(line[start])) {
-    columns = line[start] == '\t' ? (columns / 8 + 1) * 8 : columns + 1;
+    columns = line[start] == '\t' ? (columns / kTabStop + 1) * kTabStop : columns + 1;
     ++start;
   }
   if (start == end) {

@@ -32,7 +32,7 @@ enum class Closing : std::uint8_t {
 
 struct LineFeatures {
   bool blank = true;
-  std::uint32_t indent = 0;      // leading spaces and tabs, in columns (a tab to the next 8)
+  std::uint32_t indent = 0;      // leading spaces and tabs, in columns (a tab to the next 4)
   std::uint32_t length = 0;      // in the counting unit, trailing white space excluded
   std::uint32_t firstWord = 0;   // the first word's length in the counting unit
   std::uint32_t firstChunk = 0;  // up to and including a hyphen inside the first word

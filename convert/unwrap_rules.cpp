@@ -22,7 +22,7 @@ bool IndentMarksParagraphs(Layout layout) {
 
 // A heading or a list item: it stands on its own line whatever came before it.
 bool StandsAlone(const LineFeatures& line, std::size_t width) {
-  return line.listItem || (line.allCaps && line.length * 2 <= width);
+  return line.allCaps && line.length * 2 <= width;
 }
 
 // Longer than most words: a line with this much room left was not full, whatever came next.
@@ -85,6 +85,12 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
   if (a.closing == Closing::kSentenceEnd && BeginsStructure(b, c, conventions)) {
     return BreakDecision::kKeep;
   }
+  // One list item after another; a wrapped line may begin with "7. " only where it was full.
+  // A dash is dialogue, decided below by the line before it alone.
+  if (b.listItem && b.opening != Opening::kDash &&
+      (a.listItem || !full || a.closing == Closing::kSentenceEnd)) {
+    return BreakDecision::kKeep;
+  }
   const bool sentenceBreak = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
   const bool onlyLengthsMark = conventions.layout == Layout::kFlush;
   if (full) {
@@ -98,12 +104,15 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
   }
   // A wrapper that balances its lines ends some of them early, but never by much.
   const std::size_t slack = width - a.length;
-  if (b.opening == Opening::kDash || (a.closing != Closing::kLetter && StandsAlone(b, width))) {
+  if (b.opening == Opening::kDash || StandsAlone(b, width)) {
     return BreakDecision::kKeep;
   }
   if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
-    // The sentence goes on: only a line far shorter than the rest ends here.
-    return slack <= 2 * conventions.slack ? Joined(a, b, options) : BreakDecision::kKeep;
+    // The sentence goes on: only a line far shorter than the rest ends here, unless short lines
+    // follow one another, as in verse.
+    const bool shortRun = IsShort(b, c, conventions) && c != nullptr && !c->blank;
+    const std::size_t allowed = shortRun ? conventions.slack : 2 * conventions.slack;
+    return slack <= allowed ? Joined(a, b, options) : BreakDecision::kKeep;
   }
   if (sentenceBreak && onlyLengthsMark) {
     return !conventions.shunsSentenceEnds && slack < conventions.sentenceSlack
