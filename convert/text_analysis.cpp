@@ -243,11 +243,17 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   if (found.greedy) {
     return;
   }
-  // The slack that all but a few early breaks stay within.
+  // The slack that all but a few early breaks stay within. Lines shorter than two thirds of the
+  // width that a lowercase line follows are verse, not a wrapper's choice, and are passed over.
+  const std::size_t widest = width / 3;
+  std::uint64_t plausible = 0;
+  for (std::size_t slack = 0; slack <= widest; ++slack) {
+    plausible += earlyBySlack[slack];
+  }
   std::uint64_t seen = 0;
-  for (std::size_t slack = 0; slack < width; ++slack) {
+  for (std::size_t slack = 0; slack <= widest; ++slack) {
     seen += earlyBySlack[slack];
-    if (seen * 100 >= early * 97) {
+    if (seen * 100 >= plausible * 97) {
       found.slack = slack;
       break;
     }

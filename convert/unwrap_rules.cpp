@@ -119,7 +119,10 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
                ? Joined(a, b, options)
                : BreakDecision::kKeep;
   }
-  if (slack > conventions.slack) {
+  // No sentence ends, yet the next line begins with a capital: a name, or a line of verse.
+  const bool capitalRun = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd &&
+                          IsShort(b, c, conventions) && c != nullptr && !c->blank;
+  if (slack > conventions.slack || capitalRun) {
     return BreakDecision::kKeep;
   }
   return Joined(a, b, options);
