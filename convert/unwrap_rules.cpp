@@ -3,6 +3,8 @@
 // line is nearly full and nothing marks the end of a paragraph.
 #include "convert/unwrap_rules.h"
 
+#include <algorithm>
+
 namespace linejoin {
 
 namespace {
@@ -38,6 +40,12 @@ bool IsShort(const LineFeatures& line, const LineFeatures* next, const TextConve
     return room > kLongWord;
   }
   return next->blank || room >= std::size_t{next->firstWord} + 1;
+}
+
+// Far shorter than any line a wrapper that leaves room would make: verse rather than prose.
+bool IsFarShort(const LineFeatures& line, const TextConventions& style) {
+  const std::size_t room = style.width > line.length ? style.width - line.length : 0;
+  return room > std::max(2 * style.slack, style.width / 4);
 }
 
 // After a sentence's end, `b` begins a heading, a list or a stanza rather than the sentences
@@ -110,7 +118,7 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
   if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
     // The sentence goes on: only a line far shorter than the rest ends here, unless short lines
     // follow one another, as in verse.
-    const bool shortRun = IsShort(b, c, conventions) && c != nullptr && !c->blank;
+    const bool shortRun = IsFarShort(b, conventions) && c != nullptr && !c->blank;
     const std::size_t allowed = shortRun ? conventions.slack : 2 * conventions.slack;
     return slack <= allowed ? Joined(a, b, options) : BreakDecision::kKeep;
   }
@@ -121,7 +129,7 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
   }
   // No sentence ends, yet the next line begins with a capital: a name, or a line of verse.
   const bool capitalRun = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd &&
-                          IsShort(b, c, conventions) && c != nullptr && !c->blank;
+                          IsFarShort(b, conventions) && c != nullptr && !c->blank;
   if (slack > conventions.slack || capitalRun) {
     return BreakDecision::kKeep;
   }
