@@ -39,6 +39,7 @@ struct LineFeatures {
   bool trailingSpace = false;    // ends in spaces or tabs
   bool listItem = false;         // "- item", "1. item", "a) item", "• item"
   bool allCaps = false;          // has letters, none of them lowercase
+  bool opensBlock = false;       // the first line after a blank line, or more indented
   Opening opening = Opening::kOther;
   Closing closing = Closing::kOther;
 };

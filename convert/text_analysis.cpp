@@ -51,6 +51,7 @@ struct TextAnalyzer::State {
   // Lines followed by a line that begins with a lowercase letter, by (length, next first word):
   // those breaks wrap a sentence, so they show how full the wrapper left its lines.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> continuing{};
+  std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> continuingFirst{};
   std::uint64_t hyphenBreaks = 0;
   // Every pair of lines that may be one paragraph, and those where a sentence ends at the break.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> pairs{};
@@ -113,7 +114,8 @@ struct TextAnalyzer::State {
     Count(features, text.size());
   }
 
-  void Count(const LineFeatures& line, std::size_t bytes) {
+  void Count(LineFeatures line, std::size_t bytes) {
+    line.opensBlock = !havePrevious || previous.blank || line.indent > previous.indent;
     if (!line.blank) {
       ++nonBlank;
       ++lengths[Bin(line.length, kLongestCounted)];
@@ -150,6 +152,9 @@ struct TextAnalyzer::State {
     }
     if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
       ++continuing[length][word];
+      if (a.opensBlock) {
+        ++continuingFirst[length][word];
+      }
       if (a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace) {
         ++hyphenBreaks;
       }
@@ -210,6 +215,29 @@ std::size_t WidthOf(const std::array<std::uint64_t, kLongestCounted + 1>& length
   return near * 100 >= lines * 15 && width > 1 ? width : 0;
 }
 
+// The slack that all but a few early breaks of these pairs stay within, up to `widest`.
+std::size_t SlackOf(const std::array<std::array<std::uint32_t, kPairWords>, kPairLengths>& pairs,
+                    std::size_t width, std::size_t widest) {
+  std::array<std::uint64_t, kPairLengths> bySlack{};
+  std::uint64_t plausible = 0;
+  for (std::size_t length = 1; length <= width; ++length) {
+    for (std::size_t word = 1; word < kPairWords; ++word) {
+      if (length + 1 + word <= width && width - length <= widest) {
+        bySlack[width - length] += pairs[length][word];
+        plausible += pairs[length][word];
+      }
+    }
+  }
+  std::uint64_t seen = 0;
+  for (std::size_t slack = 0; slack <= widest; ++slack) {
+    seen += bySlack[slack];
+    if (seen * 100 >= plausible * 97) {
+      return slack;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 // How the wrapper chose its breaks, read off the breaks inside sentences (the next line begins
@@ -243,21 +271,10 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   if (found.greedy) {
     return;
   }
-  // The slack that all but a few early breaks stay within. Lines shorter than two thirds of the
-  // width that a lowercase line follows are verse, not a wrapper's choice, and are passed over.
-  const std::size_t widest = width / 3;
-  std::uint64_t plausible = 0;
-  for (std::size_t slack = 0; slack <= widest; ++slack) {
-    plausible += earlyBySlack[slack];
-  }
-  std::uint64_t seen = 0;
-  for (std::size_t slack = 0; slack <= widest; ++slack) {
-    seen += earlyBySlack[slack];
-    if (seen * 100 >= plausible * 97) {
-      found.slack = slack;
-      break;
-    }
-  }
+  // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a
+  // wrapper's choice, and are passed over.
+  found.slack = SlackOf(s.continuing, width, width / 3);
+  found.openingSlack = SlackOf(s.continuingFirst, width, width / 2);
   // A wrapper that shuns breaking after a sentence's end leaves far fewer of them at line ends
   // than there are inside lines.
   const double inLines = s.gaps > 0 ? static_cast<double>(s.sentenceGaps) / s.gaps : 0.0;

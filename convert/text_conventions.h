@@ -31,6 +31,8 @@ struct TextConventions {
   // breaks after the hyphen of a compound word.
   bool greedy = true;
   std::size_t slack = 0;
+  std::size_t openingSlack =
+      0;  // the same for a paragraph's first line, which some wrappers shorten
   bool hyphenBreaks = false;
   // Where nothing but the short last line marks a paragraph's end: how early a line may end on a
   // sentence's end and still be taken as wrapped, and whether the wrapper shuns breaking there.

@@ -112,6 +112,8 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
   }
   // A wrapper that balances its lines ends some of them early, but never by much.
   const std::size_t slack = width - a.length;
+  const std::size_t allowance =
+      a.opensBlock ? std::max(conventions.slack, conventions.openingSlack) : conventions.slack;
   if (b.opening == Opening::kDash || StandsAlone(b, width)) {
     return BreakDecision::kKeep;
   }
@@ -119,7 +121,7 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
     // The sentence goes on: only a line far shorter than the rest ends here, unless short lines
     // follow one another, as in verse.
     const bool shortRun = IsFarShort(b, conventions) && c != nullptr && !c->blank;
-    const std::size_t allowed = shortRun ? conventions.slack : 2 * conventions.slack;
+    const std::size_t allowed = shortRun ? allowance : std::max(allowance, 2 * conventions.slack);
     return slack <= allowed ? Joined(a, b, options) : BreakDecision::kKeep;
   }
   if (sentenceBreak && onlyLengthsMark) {
@@ -130,7 +132,7 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
   // No sentence ends, yet the next line begins with a capital: a name, or a line of verse.
   const bool capitalRun = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd &&
                           IsFarShort(b, conventions) && c != nullptr && !c->blank;
-  if (slack > conventions.slack || capitalRun) {
+  if (slack > allowance || capitalRun) {
     return BreakDecision::kKeep;
   }
   return Joined(a, b, options);

@@ -140,7 +140,20 @@ struct Unwrapper::State {
     }
   }
 
+  bool previousBlank = true;
+  std::uint32_t previousIndent = 0;
+
   LineFeatures Describe(const SplitLine& line) {
+    LineFeatures features = DescribeWhole(line);
+    features.opensBlock = previousBlank || features.indent > previousIndent;
+    if (!line.fragment) {
+      previousBlank = features.blank;
+      previousIndent = features.indent;
+    }
+    return features;
+  }
+
+  LineFeatures DescribeWhole(const SplitLine& line) {
     LineFeatures features;
     if (line.continued) {
       features.blank = false;
