@@ -22,6 +22,8 @@ constexpr std::size_t kPairWords = 32;
 constexpr std::uint64_t kCodePageSample = 1 << 20;
 
 constexpr std::uint64_t kSentenceSample = 20000;
+// Longer than most words: a line with this much room left was not full, whatever came next.
+constexpr std::size_t kLongWord = 12;
 
 bool OpensSentence(Opening opening) {
   return opening == Opening::kUppercase || opening == Opening::kQuote ||
@@ -249,47 +251,54 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   }
   std::uint64_t continuations = 0;
   std::uint64_t early = 0;
-  std::array<std::uint64_t, kPairLengths> bySlack{};       // every break inside a sentence
-  std::array<std::uint64_t, kPairLengths> earlyBySlack{};  // those with room for the next word
-  std::uint64_t fullPairs = 0;
-  std::uint64_t fullSentencePairs = 0;
+  std::array<std::uint64_t, kPairLengths> bySlack{};  // every break inside a sentence
+  std::uint64_t fullSentencePairs = 0;  // full lines that end a sentence before a capital
+  std::uint64_t pairCount = 0;
+  std::uint64_t pairWords = 0;
   for (std::size_t length = 1; length <= width; ++length) {
     for (std::size_t word = 1; word < kPairWords; ++word) {
       const std::uint32_t count = s.continuing[length][word];
       continuations += count;
       bySlack[width - length] += count;
+      pairCount += s.pairs[length][word];
+      pairWords += word * std::uint64_t{s.pairs[length][word]};
       if (length + 1 + word <= width) {
         early += count;
-        earlyBySlack[width - length] += count;
       } else {
-        fullPairs += s.pairs[length][word];
         fullSentencePairs += s.sentencePairs[length][word];
       }
     }
   }
   found.greedy = continuations < 20 || early * 100 < continuations * 3;
-  if (found.greedy) {
-    return;
+  if (!found.greedy) {
+    // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a
+    // wrapper's choice, and are passed over.
+    found.slack = SlackOf(s.continuing, width, width / 3);
+    found.openingSlack = SlackOf(s.continuingFirst, width, width / 2);
   }
-  // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a
-  // wrapper's choice, and are passed over.
-  found.slack = SlackOf(s.continuing, width, width / 3);
-  found.openingSlack = SlackOf(s.continuingFirst, width, width / 2);
-  // A wrapper that shuns breaking after a sentence's end leaves far fewer of them at line ends
-  // than there are inside lines.
-  const double inLines = s.gaps > 0 ? static_cast<double>(s.sentenceGaps) / s.gaps : 0.0;
-  const double atFullEnds =
-      fullPairs > 0 ? static_cast<double>(fullSentencePairs) / fullPairs : 1.0;
-  found.shunsSentenceEnds = fullPairs >= 50 && inLines >= 0.02 && atFullEnds * 3 < inLines;
 
-  // An early break at a sentence's end is wrapped when wrapped lines with that much room are
-  // likelier than a paragraph's last line, whose length is about even over the width.
+  // Paragraph ends: the lines shorter than any the wrapper ends early, and in proportion as many
+  // among the fuller lines, since a paragraph's last line is about as long as it happens to be.
+  const std::size_t margin = found.greedy ? kLongWord : found.slack;
   std::uint64_t shortLines = 0;
-  for (std::size_t length = 1; length + found.slack < width; ++length) {
+  for (std::size_t length = 1; length + margin + 1 < width; ++length) {
     shortLines += s.lengths[length];
   }
-  const double endsShown = 1.0 - static_cast<double>(found.slack + 1) / width;
+  const double endsShown = 1.0 - static_cast<double>(margin + 1) / width;
   const double paragraphs = std::max(1.0, shortLines / std::max(endsShown, 0.05));
+  // How often a paragraph's last line has no room left for the next paragraph's first word.
+  const double meanWord = pairCount > 0 ? static_cast<double>(pairWords) / pairCount : 0.0;
+  const double hiddenEnds = paragraphs * std::min(1.0, (meanWord + 1.0) / width);
+  // A full line that ends a sentence before a capital is a paragraph's end where such ends are
+  // more than a third of those breaks: joining one loses two paragraphs, keeping a wrapped one
+  // only one.
+  found.sentenceEndsParagraph = 3.0 * hiddenEnds > static_cast<double>(fullSentencePairs);
+  if (found.greedy || found.sentenceEndsParagraph) {
+    return;
+  }
+  // An early break at a sentence's end is wrapped when wrapped lines with that much room are
+  // likelier than a paragraph's last line, whose length is about even over the width.
+  const double inLines = s.gaps > 0 ? static_cast<double>(s.sentenceGaps) / s.gaps : 0.0;
   const double wrappedPerParagraph = std::max(0.0, s.nonBlank / paragraphs - 1.0);
   for (std::size_t slack = 0; slack < width; ++slack) {
     const double share =

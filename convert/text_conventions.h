@@ -34,10 +34,11 @@ struct TextConventions {
   std::size_t openingSlack =
       0;  // the same for a paragraph's first line, which some wrappers shorten
   bool hyphenBreaks = false;
-  // Where nothing but the short last line marks a paragraph's end: how early a line may end on a
-  // sentence's end and still be taken as wrapped, and whether the wrapper shuns breaking there.
+  // Where nothing but the short last line marks a paragraph's end: whether a line that ends a
+  // sentence before a capital ends its paragraph even when it is full, and otherwise how early
+  // such a line may end and still be taken as wrapped.
+  bool sentenceEndsParagraph = false;
   std::size_t sentenceSlack = 0;
-  bool shunsSentenceEnds = false;
 
   friend bool operator==(const TextConventions&, const TextConventions&) = default;
 };

@@ -102,7 +102,7 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
   const bool sentenceBreak = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
   const bool onlyLengthsMark = conventions.layout == Layout::kFlush;
   if (full) {
-    if (sentenceBreak && onlyLengthsMark && conventions.shunsSentenceEnds) {
+    if (sentenceBreak && onlyLengthsMark && conventions.sentenceEndsParagraph) {
       return BreakDecision::kKeep;
     }
     return Joined(a, b, options);
@@ -125,7 +125,7 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
     return slack <= allowed ? Joined(a, b, options) : BreakDecision::kKeep;
   }
   if (sentenceBreak && onlyLengthsMark) {
-    return !conventions.shunsSentenceEnds && slack < conventions.sentenceSlack
+    return !conventions.sentenceEndsParagraph && slack < conventions.sentenceSlack
                ? Joined(a, b, options)
                : BreakDecision::kKeep;
   }
