@@ -253,15 +253,11 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   std::uint64_t early = 0;
   std::array<std::uint64_t, kPairLengths> bySlack{};  // every break inside a sentence
   std::uint64_t fullSentencePairs = 0;  // full lines that end a sentence before a capital
-  std::uint64_t pairCount = 0;
-  std::uint64_t pairWords = 0;
   for (std::size_t length = 1; length <= width; ++length) {
     for (std::size_t word = 1; word < kPairWords; ++word) {
       const std::uint32_t count = s.continuing[length][word];
       continuations += count;
       bySlack[width - length] += count;
-      pairCount += s.pairs[length][word];
-      pairWords += word * std::uint64_t{s.pairs[length][word]};
       if (length + 1 + word <= width) {
         early += count;
       } else {
@@ -286,9 +282,17 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   }
   const double endsShown = 1.0 - static_cast<double>(margin + 1) / width;
   const double paragraphs = std::max(1.0, shortLines / std::max(endsShown, 0.05));
-  // How often a paragraph's last line has no room left for the next paragraph's first word.
-  const double meanWord = pairCount > 0 ? static_cast<double>(pairWords) / pairCount : 0.0;
-  const double hiddenEnds = paragraphs * std::min(1.0, (meanWord + 1.0) / width);
+  // Paragraph ends that look full: at each length, as many as there are among the short lines,
+  // which no wrapper made, for each length of the next paragraph's first word.
+  double hiddenEnds = 0.0;
+  const std::size_t shortLengths = width > margin + 2 ? width - margin - 2 : 0;
+  for (std::size_t word = 1; word < kPairWords && shortLengths > 0; ++word) {
+    std::uint64_t ends = 0;
+    for (std::size_t length = 1; length <= shortLengths; ++length) {
+      ends += s.sentencePairs[length][word];
+    }
+    hiddenEnds += static_cast<double>(ends) / shortLengths * static_cast<double>(word + 1);
+  }
   // A full line that ends a sentence before a capital is a paragraph's end where such ends are
   // more than a third of those breaks: joining one loses two paragraphs, keeping a wrapped one
   // only one.
