@@ -270,6 +270,14 @@ Closing ClosingOf(const Reader& reader, std::string_view content) {
     if (IsLetter(reader.Before(end - 1, before))) {
       return Closing::kHyphenAfterLetter;
     }
+    // "anyway--": a dash typed as hyphens, right after a word.
+    std::size_t hyphens = end;
+    while (hyphens > 0 && content[hyphens - 1] == '-') {
+      --hyphens;
+    }
+    if (end - hyphens >= 2 && hyphens > 0 && IsLetter(reader.Before(hyphens, before))) {
+      return Closing::kDashAfterWord;
+    }
   }
   // Closing quotation marks and brackets after the sentence's own end.
   while (last == Kind::kCloseQuote && end > length) {
@@ -366,9 +374,17 @@ LineFeatures DescribeLine(std::string_view line, Script script, bool countChars)
   const std::string_view word = content.substr(0, wordEnd);
   features.firstWord = Units(word, countChars);
   features.firstChunk = features.firstWord;
-  for (std::size_t at = 1; at + 1 < word.size(); ++at) {
+  // A greedy wrapper that breaks compound words does so after a hyphen with two letters before
+  // it and a letter after it ("co-op", not "package-2").
+  for (std::size_t at = 2; at + 1 < word.size(); ++at) {
+    if (word[at] != '-') {
+      continue;
+    }
+    std::size_t last = 0;
+    std::size_t next = 0;
     std::size_t before = 0;
-    if (word[at] == '-' && IsLetter(reader.Before(at, before))) {
+    if (IsLetter(reader.Before(at, last)) && at > last &&
+        IsLetter(reader.Before(at - last, before)) && IsLetter(reader.At(at + 1, next))) {
       features.firstChunk = Units(word.substr(0, at + 1), countChars);
       break;
     }

@@ -25,6 +25,7 @@ enum class Opening : std::uint8_t {
 enum class Closing : std::uint8_t {
   kSentenceEnd,        // . ! ? … or a colon, maybe inside closing quotation marks or brackets
   kHyphenAfterLetter,  // "well-": a word broken after its hyphen
+  kDashAfterWord,      // "anyway--": a dash of hyphens right after a word
   kComma,              // , ; or a dash
   kLetter,
   kOther,

@@ -61,11 +61,16 @@ bool BeginsStructure(const LineFeatures& b, const LineFeatures* c, const TextCon
   if (b.closing != Closing::kSentenceEnd) {
     return true;
   }
-  return c != nullptr && !c->blank && c->indent == 0 && OpensSentence(c->opening) &&
-         IsShort(*c, nullptr, style);
+  return c != nullptr && !c->blank && c->indent == 0 && OpensSentence(c->opening) && !c->listItem &&
+         !StandsAlone(*c, style.width) && IsShort(*c, nullptr, style);
 }
 
-BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const UnwrapOptions& options) {
+BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextConventions& style,
+                     const UnwrapOptions& options) {
+  // A wrapper that breaks after hyphens breaks after a dash of hyphens too: "anyway--" + "he".
+  if (a.closing == Closing::kDashAfterWord && style.hyphenBreaks && !a.trailingSpace) {
+    return BreakDecision::kJoinWithoutSpace;
+  }
   if (a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace && StartsWithLetter(b)) {
     return options.dehyphenate && b.opening == Opening::kLowercase
                ? BreakDecision::kDehyphenate
@@ -105,7 +110,7 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
     if (sentenceBreak && onlyLengthsMark && conventions.sentenceEndsParagraph) {
       return BreakDecision::kKeep;
     }
-    return Joined(a, b, options);
+    return Joined(a, b, conventions, options);
   }
   if (conventions.greedy) {
     return BreakDecision::kKeep;
@@ -122,11 +127,11 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
     // follow one another, as in verse.
     const bool shortRun = IsFarShort(b, conventions) && c != nullptr && !c->blank;
     const std::size_t allowed = shortRun ? allowance : std::max(allowance, 2 * conventions.slack);
-    return slack <= allowed ? Joined(a, b, options) : BreakDecision::kKeep;
+    return slack <= allowed ? Joined(a, b, conventions, options) : BreakDecision::kKeep;
   }
   if (sentenceBreak && onlyLengthsMark) {
     return !conventions.sentenceEndsParagraph && slack < conventions.sentenceSlack
-               ? Joined(a, b, options)
+               ? Joined(a, b, conventions, options)
                : BreakDecision::kKeep;
   }
   // No sentence ends, yet the next line begins with a capital: a name, or a line of verse.
@@ -135,7 +140,7 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
   if (slack > allowance || capitalRun) {
     return BreakDecision::kKeep;
   }
-  return Joined(a, b, options);
+  return Joined(a, b, conventions, options);
 }
 
 }  // namespace linejoin
