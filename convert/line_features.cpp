@@ -369,6 +369,11 @@ LineFeatures DescribeLine(std::string_view line, Script script, bool countChars)
   std::size_t length = 0;
   const Kind first = reader.At(0, length);
   features.opening = OpeningOf(first);
+  // "--" is a dash typed by someone without one, inside a sentence; dialogue opens with a dash
+  // character or a single hyphen.
+  if (content.starts_with("--")) {
+    features.opening = Opening::kOther;
+  }
   const auto* space = static_cast<const char*>(std::memchr(content.data(), ' ', content.size()));
   const std::size_t wordEnd = space == nullptr ? content.size() : space - content.data();
   const std::string_view word = content.substr(0, wordEnd);

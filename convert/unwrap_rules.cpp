@@ -42,6 +42,11 @@ bool IsShort(const LineFeatures& line, const LineFeatures* next, const TextConve
   return next->blank || room >= std::size_t{next->firstWord} + 1;
 }
 
+// `c` goes on the block of lines that `b` is in: no blank line or indented start comes between.
+bool FollowedInBlock(const LineFeatures& b, const LineFeatures* c) {
+  return c != nullptr && !c->blank && c->indent <= b.indent;
+}
+
 // Far shorter than any line a wrapper that leaves room would make: verse rather than prose.
 bool IsFarShort(const LineFeatures& line, const TextConventions& style) {
   const std::size_t room = style.width > line.length ? style.width - line.length : 0;
@@ -122,10 +127,14 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
   if (b.opening == Opening::kDash || StandsAlone(b, width)) {
     return BreakDecision::kKeep;
   }
-  if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
+  // The sentence goes on into `b`: it begins with a lowercase letter, or with a path, a number
+  // or a sign after a line that ended mid-sentence.
+  const bool continues = a.closing != Closing::kSentenceEnd &&
+                         (b.opening == Opening::kLowercase || b.opening == Opening::kOther);
+  if (continues) {
     // The sentence goes on: only a line far shorter than the rest ends here, unless short lines
     // follow one another, as in verse.
-    const bool shortRun = IsFarShort(b, conventions) && c != nullptr && !c->blank;
+    const bool shortRun = IsFarShort(b, conventions) && FollowedInBlock(b, c);
     const std::size_t allowed = shortRun ? allowance : std::max(allowance, 2 * conventions.slack);
     return slack <= allowed ? Joined(a, b, conventions, options) : BreakDecision::kKeep;
   }
@@ -136,7 +145,7 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
   }
   // No sentence ends, yet the next line begins with a capital: a name, or a line of verse.
   const bool capitalRun = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd &&
-                          IsFarShort(b, conventions) && c != nullptr && !c->blank;
+                          IsFarShort(b, conventions) && FollowedInBlock(b, c);
   if (slack > allowance || capitalRun) {
     return BreakDecision::kKeep;
   }
