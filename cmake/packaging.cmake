@@ -79,10 +79,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own translations, for the texts Qt draws in the window's dialogs.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-translations-l10n)
+# The menu entry, written at install time with the installed program's path, then names /usr/bin.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# The menu entry is written at install time with the installed program's path: installing into
-# DESTDIR keeps that path the one the package installs to, not CPack's staging folder.
-set(CPACK_SET_DESTDIR ON)
-set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -54,8 +54,13 @@ check "linejoin finds all its libraries" sh -c '! ldd /usr/bin/linejoin | grep -
 # The window runs until it is closed: still running after 3 seconds is what is wanted (124).
 check "linejoin starts and keeps running offscreen" sh -c \
   'QT_QPA_PLATFORM=offscreen timeout 3 linejoin >/dev/null 2>&1; [ $? -eq 124 ]'
-check "man finds linejoin-cli(1)" test "$(man -w linejoin-cli)" = /usr/share/man/man1/linejoin-cli.1.gz
-check "man finds linejoin(1)" test "$(man -w linejoin)" = /usr/share/man/man1/linejoin.1.gz
+for page in linejoin-cli linejoin; do
+  if command -v man >/dev/null; then
+    check "man finds $page(1)" test "$(man -w "$page")" = "/usr/share/man/man1/$page.1.gz"
+  else
+    check "$page(1) is installed (man itself is not)" test -f "/usr/share/man/man1/$page.1.gz"
+  fi
+done
 check "the menu entry starts /usr/bin/linejoin" \
   grep -qx 'Exec="/usr/bin/linejoin"' /usr/share/applications/linejoin.desktop
 
