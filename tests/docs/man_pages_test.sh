@@ -22,22 +22,24 @@ for tool in groff man; do
   fi
 done
 
-# The window's texts are Cyrillic: the pages are read in a UTF-8 locale, as a terminal shows them.
-LC_ALL=C.UTF-8
-export LC_ALL
 warnings=$(mktemp)
 trap 'rm -f "$warnings"' EXIT
 
+# The window's texts are Cyrillic: a UTF-8 terminal shows them, an ASCII one their transliteration.
 for page in $pages; do
   name=$(basename "$page")
-  groff -k -Tutf8 -man -ww -z "$page" 2>"$warnings"
-  [ -s "$warnings" ] && fail "$name: groff warns: $(cat "$warnings")"
-  rendered=$(MANWIDTH=80 man --warnings -l "$page" 2>"$warnings")
-  [ -s "$warnings" ] && fail "$name: man warns: $(cat "$warnings")"
-  case $rendered in
-    *NAME*SYNOPSIS*DESCRIPTION*OPTIONS*EXIT\ STATUS*DIAGNOSTICS*EXAMPLES*SEE\ ALSO*) ;;
-    *) fail "$name: a section is missing or out of order" ;;
-  esac
+  for locale_device in C.UTF-8:utf8 C:ascii; do
+    locale=${locale_device%:*}
+    device=${locale_device#*:}
+    LC_ALL=$locale groff -k "-T$device" -man -ww -z "$page" 2>"$warnings"
+    [ -s "$warnings" ] && fail "$name: groff -T$device warns: $(cat "$warnings")"
+    rendered=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" 2>"$warnings")
+    [ -s "$warnings" ] && fail "$name: man in $locale warns: $(cat "$warnings")"
+    case $rendered in
+      *NAME*SYNOPSIS*DESCRIPTION*OPTIONS*EXIT\ STATUS*DIAGNOSTICS*EXAMPLES*SEE\ ALSO*) ;;
+      *) fail "$name in $locale: a section is missing or out of order" ;;
+    esac
+  done
   grep -q "^\.TH .* \"linejoin $version\" " "$page" || fail "$name: .TH does not name linejoin $version"
 done
 
