@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs linejoin: `./build.sh run`, `./build.sh test` or `./build.sh bench`.
+# Sets up, builds and runs linejoin: `./build.sh run`, `test`, `bench` or `package`.
 # Installs the Debian packages each needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -11,11 +11,16 @@ JOBS=$(nproc)
 readonly JOBS
 
 readonly BASE_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-liberation)
-readonly TEST_PACKAGES=(libgtest-dev clang-format clang libclang-rt-14-dev e2fsprogs util-linux python3)
+# man-db and groff-base render the manual pages; dpkg-dev's dpkg-shlibdeps lets the package test
+# build the package.
+readonly TEST_PACKAGES=(libgtest-dev clang-format clang libclang-rt-14-dev e2fsprogs util-linux python3
+  man-db groff-base dpkg-dev binutils)
 readonly BENCH_PACKAGES=(libbenchmark-dev time bc)
+# dpkg-dev: dpkg-shlibdeps finds the package's dependencies; lintian checks the package.
+readonly PACKAGE_PACKAGES=(dpkg-dev binutils gzip lintian)
 
 usage() {
-  echo "usage: ./build.sh run | test | bench" >&2
+  echo "usage: ./build.sh run | test | bench | package" >&2
   exit 2
 }
 
@@ -93,6 +98,21 @@ run_tests() {
   echo "tests: $PASSED passed, $FAILED failed, $SKIPPED skipped"
 }
 
+# Builds the Debian package into build/ and checks it with lintian, which fails on errors only.
+build_package() {
+  ensure_packages "${BASE_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
+  configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=ON
+  rm -f "$BUILD"/linejoin_*.deb
+  cpack --config "$BUILD/CPackConfig.cmake" -B "$BUILD" >/dev/null
+  local deb
+  deb=$(realpath "$BUILD"/linejoin_*.deb)
+  echo "build.sh: package $deb"
+  local root=()
+  [ "$(id -u)" -ne 0 ] || root=(--allow-root)
+  lintian "${root[@]}" --display-info --pedantic "$deb"
+  echo "build.sh: lintian found no error in $deb"
+}
+
 case "${1:-}" in
   run)
     ensure_packages "${BASE_PACKAGES[@]}"
@@ -105,5 +125,6 @@ case "${1:-}" in
     configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=ON -DLINEJOIN_BUILD_UI=ON
     bench/run.sh "$BUILD"
     ;;
+  package) build_package ;;
   *) usage ;;
 esac

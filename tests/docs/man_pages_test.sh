@@ -1,0 +1,59 @@
+#!/bin/sh
+# Checks the manual pages: they render without warnings, carry the project's version, and name
+# every option that `linejoin-cli --help` lists (as the README does).
+# Usage: man_pages_test.sh SOURCE_DIR LINEJOIN_CLI VERSION
+set -u
+
+source_dir=$1
+cli=$2
+version=$3
+pages="$source_dir/docs/man/linejoin-cli.1 $source_dir/docs/man/linejoin.1"
+status=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  status=1
+}
+
+for tool in groff man; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is missing (Debian packages groff-base and man-db)"
+    exit 77
+  fi
+done
+
+warnings=$(mktemp)
+trap 'rm -f "$warnings"' EXIT
+
+# The window's texts are Cyrillic: a UTF-8 terminal shows them, an ASCII one their transliteration.
+for page in $pages; do
+  name=$(basename "$page")
+  for locale_device in C.UTF-8:utf8 C:ascii; do
+    locale=${locale_device%:*}
+    device=${locale_device#*:}
+    LC_ALL=$locale groff -k "-T$device" -man -ww -z "$page" 2>"$warnings"
+    [ -s "$warnings" ] && fail "$name: groff -T$device warns: $(cat "$warnings")"
+    rendered=$(LC_ALL=$locale MANWIDTH=80 man --warnings -l "$page" 2>"$warnings")
+    [ -s "$warnings" ] && fail "$name: man in $locale warns: $(cat "$warnings")"
+    case $rendered in
+      *NAME*SYNOPSIS*DESCRIPTION*OPTIONS*EXIT\ STATUS*DIAGNOSTICS*EXAMPLES*SEE\ ALSO*) ;;
+      *) fail "$name in $locale: a section is missing or out of order" ;;
+    esac
+  done
+  grep -q "^\.TH .* \"linejoin $version\" " "$page" || fail "$name: .TH does not name linejoin $version"
+done
+
+# Every option of the help, long and short, appears in the page and in the README.
+help=$("$cli" --help) || fail "linejoin-cli --help failed"
+options=$(printf '%s\n' "$help" | grep -oE '(^|[ ,])--?[a-z][a-z-]*' | sed 's/^[ ,]*//' | sort -u)
+[ -n "$options" ] || fail "linejoin-cli --help lists no option"
+page_text=$(sed 's/\\-/-/g' "$source_dir/docs/man/linejoin-cli.1")
+for option in $options; do
+  printf '%s\n' "$page_text" | grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" ||
+    fail "linejoin-cli.1 does not name $option"
+  grep -qE -- "(^|[^a-z-])$option([^a-z-]|\$)" "$source_dir/README.md" ||
+    fail "README.md does not name $option"
+done
+
+[ "$status" -eq 0 ] && echo "manual pages: $(echo "$options" | wc -l) options of the help named, no warnings"
+exit "$status"
