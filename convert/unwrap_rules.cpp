@@ -50,7 +50,7 @@ bool FollowedInBlock(const LineFeatures& b, const LineFeatures* c) {
 // Far shorter than any line a wrapper that leaves room would make: verse rather than prose.
 bool IsFarShort(const LineFeatures& line, const TextConventions& style) {
   const std::size_t room = style.width > line.length ? style.width - line.length : 0;
-  return room > std::max(2 * style.slack, style.width / 4);
+  return room > std::max(style.slack + style.slack / 2, style.width / 4);
 }
 
 // After a sentence's end, `b` begins a heading, a list or a stanza rather than the sentences
@@ -86,8 +86,16 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
 
 }  // namespace
 
-BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const LineFeatures* c,
-                          const TextConventions& conventions, const UnwrapOptions& options) {
+BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
+                          const UnwrapOptions& options) {
+  const LineFeatures& a = context.a;
+  const LineFeatures& b = context.b;
+  const LineFeatures* c = context.after;
+  // Short lines one after another in a block are verse or a list, whatever their wrapper.
+  const bool shortRun = IsFarShort(a, conventions) &&
+                        ((IsFarShort(b, conventions) && FollowedInBlock(b, c)) ||
+                         (context.before != nullptr && IsFarShort(*context.before, conventions) &&
+                          FollowedInBlock(*context.before, &a)));
   const std::size_t width = conventions.width;
   if (a.blank || b.blank || width == 0 || a.length > width) {
     return BreakDecision::kKeep;
@@ -134,8 +142,8 @@ BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const Li
   if (continues) {
     // The sentence goes on: only a line far shorter than the rest ends here, unless short lines
     // follow one another, as in verse.
-    const bool shortRun = IsFarShort(b, conventions) && FollowedInBlock(b, c);
-    const std::size_t allowed = shortRun ? allowance : std::max(allowance, 2 * conventions.slack);
+    const std::size_t allowed =
+        shortRun ? conventions.slack : std::max(allowance, 2 * conventions.slack);
     return slack <= allowed ? Joined(a, b, conventions, options) : BreakDecision::kKeep;
   }
   if (sentenceBreak && onlyLengthsMark) {

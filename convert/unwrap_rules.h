@@ -14,9 +14,18 @@ enum class BreakDecision {
   kDehyphenate,       // a word split with a hyphen, the hyphen removed: "exam-" + "ple"
 };
 
-// Decides the break between line `a` and the line `b` that follows it, by the conventions the
-// analysis found and the user's options; `c`, the line after `b`, is null at the text's end.
-BreakDecision DecideBreak(const LineFeatures& a, const LineFeatures& b, const LineFeatures* c,
-                          const TextConventions& conventions, const UnwrapOptions& options);
+// The lines around a break: `a` and `b` meet at it; `before` comes before `a` and `after` after
+// `b`, each null at the text's start or end.
+struct BreakContext {
+  const LineFeatures* before = nullptr;
+  const LineFeatures& a;
+  const LineFeatures& b;
+  const LineFeatures* after = nullptr;
+};
+
+// Decides the break between the lines `a` and `b` of `context`, by the conventions the analysis
+// found and the user's options.
+BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
+                          const UnwrapOptions& options);
 
 }  // namespace linejoin

@@ -44,6 +44,9 @@ struct Unwrapper::State {
   // The lines whose breaks wait for the lines after them: the first has its text written.
   std::array<HeldLine, 3> held;
   std::size_t count = 0;
+  // The line before the first held one, whose break is decided.
+  LineFeatures previous;
+  bool havePrevious = false;
 
   // The stretch of the current piece that is decided but not yet handed to the sink.
   std::string_view piece;
@@ -115,9 +118,12 @@ struct Unwrapper::State {
     HeldLine& a = held[0];
     BreakDecision decision = BreakDecision::kKeep;
     if (count > 1) {
-      decision = DecideBreak(a.features, held[1].features, count > 2 ? &held[2].features : nullptr,
-                             conventions, options);
+      const BreakContext context{havePrevious ? &previous : nullptr, a.features, held[1].features,
+                                 count > 2 ? &held[2].features : nullptr};
+      decision = DecideBreak(context, conventions, options);
     }
+    previous = a.features;
+    havePrevious = true;
     if (decision == BreakDecision::kKeep) {
       ++stats.breaksKept;
     } else {
@@ -199,6 +205,7 @@ struct Unwrapper::State {
         ResolveFirst();
       }
       count = 0;
+      havePrevious = false;
       return;
     }
     if (count == 3) {
