@@ -64,7 +64,8 @@ bool BeginsStructure(const LineFeatures& b, const LineFeatures* c, const TextCon
     return false;
   }
   if (b.closing != Closing::kSentenceEnd) {
-    return true;
+    // A heading stands before a new start; a line that the sentence runs on from does not.
+    return c == nullptr || c->blank || c->indent > b.indent || OpensSentence(c->opening);
   }
   return c != nullptr && !c->blank && c->indent == 0 && OpensSentence(c->opening) && !c->listItem &&
          !StandsAlone(*c, style.width) && IsShort(*c, nullptr, style);
@@ -130,6 +131,13 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   }
   // A wrapper that balances its lines ends some of them early, but never by much.
   const std::size_t slack = width - a.length;
+  // Where blank lines or indents mark the paragraphs, a block's first line that a full line
+  // follows is its paragraph's first line, however early the wrapper ended it.
+  if (!onlyLengthsMark && a.opensBlock && a.length * 2 >= width && !IsFarShort(b, conventions) &&
+      b.indent == (IndentMarksParagraphs(conventions.layout) ? 0 : a.indent) && !b.listItem &&
+      b.opening != Opening::kDash) {
+    return Joined(a, b, conventions, options);
+  }
   const std::size_t allowance =
       a.opensBlock ? std::max(conventions.slack, conventions.openingSlack) : conventions.slack;
   if (b.opening == Opening::kDash || StandsAlone(b, width)) {
