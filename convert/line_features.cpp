@@ -369,9 +369,10 @@ LineFeatures DescribeLine(std::string_view line, Script script, bool countChars)
   std::size_t length = 0;
   const Kind first = reader.At(0, length);
   features.opening = OpeningOf(first);
-  // "--" is a dash typed by someone without one, inside a sentence; dialogue opens with a dash
-  // character or a single hyphen.
-  if (content.starts_with("--")) {
+  // Dialogue opens with a dash and a space; "--" is a dash typed without one, inside a
+  // sentence, and "-s" an option.
+  if (content.starts_with("--") ||
+      (first == Kind::kDash && (content.size() == length || !IsBlankByte(content[length])))) {
     features.opening = Opening::kOther;
   }
   const auto* space = static_cast<const char*>(std::memchr(content.data(), ' ', content.size()));

@@ -140,13 +140,17 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   }
   const std::size_t allowance =
       a.opensBlock ? std::max(conventions.slack, conventions.openingSlack) : conventions.slack;
-  if (b.opening == Opening::kDash || StandsAlone(b, width)) {
+  // Dialogue opens after a sentence's end; a dash after an open sentence goes on with it.
+  if ((b.opening == Opening::kDash && a.closing != Closing::kLetter &&
+       a.closing != Closing::kComma) ||
+      StandsAlone(b, width)) {
     return BreakDecision::kKeep;
   }
   // The sentence goes on into `b`: it begins with a lowercase letter, or with a path, a number
   // or a sign after a line that ended mid-sentence.
   const bool continues = a.closing != Closing::kSentenceEnd &&
-                         (b.opening == Opening::kLowercase || b.opening == Opening::kOther);
+                         (b.opening == Opening::kLowercase || b.opening == Opening::kOther ||
+                          b.opening == Opening::kDash);
   if (continues) {
     // The sentence goes on: only a line far shorter than the rest ends here, unless short lines
     // follow one another, as in verse.
@@ -159,10 +163,17 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
                ? Joined(a, b, conventions, options)
                : BreakDecision::kKeep;
   }
+  // Where blank lines or indents mark the paragraphs, a sentence that ends before a full line
+  // goes on in the same paragraph.
+  if (sentenceBreak && !IsFarShort(a, conventions) && !IsFarShort(b, conventions)) {
+    return Joined(a, b, conventions, options);
+  }
   // No sentence ends, yet the next line begins with a capital: a name, or a line of verse.
   const bool capitalRun = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd &&
                           IsFarShort(b, conventions) && FollowedInBlock(b, c);
-  if (slack > allowance || capitalRun) {
+  // A capital after an open sentence is a name or a line of verse: no first-line allowance.
+  const bool capital = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd;
+  if (slack > (capital ? conventions.slack : allowance) || capitalRun) {
     return BreakDecision::kKeep;
   }
   return Joined(a, b, conventions, options);
