@@ -13,7 +13,8 @@ readonly KIB=${LINEJOIN_BATCH_KIB:-256}
 CLI=$(realpath "$BUILD/cli/linejoin-cli")
 readonly CLI
 
-echo "== commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown), $(nproc) cores, data in $DATA ($(df -T "${DATA%/batch}" 2>/dev/null | awk 'NR == 2 {print $2}'))"
+mkdir -p "$DATA"
+echo "== commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown), $(nproc) cores, data in $DATA ($(df -T "$DATA" | awk 'NR == 2 {print $2}'))"
 
 # The texts: one wrapped text cut into pieces, so every file is different.
 if [ "$(find "$DATA/in" -type f 2>/dev/null | wc -l)" -ne "$FILES" ]; then
