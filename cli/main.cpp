@@ -79,7 +79,9 @@ int Run(const cli::CommandLine& line) {
     PrintError(cli::FailureLine(failure, "", line.outputDir));
     return kExitFailure;
   }
-  cli::ProgressLine progress(STDERR_FILENO);
+  // One file's run shows no progress: its standard output may be the same terminal.
+  const bool manyFiles = line.inPlace || !line.outputDir.empty();
+  cli::ProgressLine progress(STDERR_FILENO, manyFiles);
   BatchCallbacks callbacks;
   callbacks.onResult = [&](std::size_t index, const BatchResult& result) {
     const Conversion& file = plan[index];

@@ -137,7 +137,8 @@ std::vector<std::string> MatchingOptions(std::string_view arg) {
 
 [[noreturn]] void RaiseUnknown(std::string_view arg, int shortName) {
   if (!arg.starts_with("--")) {
-    throw UsageError("unknown option '-" + std::string(1, static_cast<char>(shortName)) + "'");
+    throw UsageError("unknown option " +
+                     QuoteValue("-" + std::string(1, static_cast<char>(shortName))));
   }
   const std::vector<std::string> matches = MatchingOptions(arg);
   const std::string given = QuoteValue(arg.substr(0, arg.find('=')));

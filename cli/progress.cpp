@@ -34,8 +34,8 @@ std::string ProgressText(const BatchProgress& progress) {
          " files, " + Bytes(static_cast<double>(progress.bytesDone)) + ", " + Bytes(rate) + "/s";
 }
 
-ProgressLine::ProgressLine(int fd, std::chrono::milliseconds delay)
-    : fd_(fd), terminal_(::isatty(fd) == 1), delay_(delay) {}
+ProgressLine::ProgressLine(int fd, bool wanted, std::chrono::milliseconds delay)
+    : fd_(fd), terminal_(wanted && ::isatty(fd) == 1), delay_(delay) {}
 
 ProgressLine::~ProgressLine() {
   Finish();

@@ -9,11 +9,12 @@
 
 namespace linejoin::cli {
 
-// One line redrawn in place with '\r', shown once a run has lasted `delay`, and only when the
-// file descriptor is a terminal; a pipe or a file gets nothing of it.
+// One line redrawn in place with '\r', shown once a run has lasted `delay`, and only when
+// `wanted` and the file descriptor is a terminal; a pipe or a file gets nothing of it.
 class ProgressLine {
  public:
-  explicit ProgressLine(int fd, std::chrono::milliseconds delay = std::chrono::seconds(1));
+  explicit ProgressLine(int fd, bool wanted = true,
+                        std::chrono::milliseconds delay = std::chrono::seconds(1));
   ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;

@@ -39,6 +39,29 @@ same_bytes() {
   cmp -s "$1" <(printf '%s' "$2") || fail "$1 holds $(od -c "$1" | head -5)"
 }
 
+# on_terminal ARGS...: runs the program with standard error on a pseudo-terminal and writes
+# what the terminal received to screen.txt, as a Python bytes literal.
+on_terminal() {
+  python3 - "$PROGRAM" "$@" >screen.txt <<'PY'
+import os, pty, subprocess, sys
+master, slave = pty.openpty()
+child = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=slave)
+os.close(slave)
+screen = b""
+while True:
+    try:
+        data = os.read(master, 4096)
+    except OSError:  # the terminal is gone once the program has ended
+        break
+    if not data:
+        break
+    screen += data
+sys.stdout.write(repr(screen) + "\n")
+sys.exit(child.wait())
+PY
+}
+
 printf '%s' "$WRAPPED" >in.txt
 
 case "$CASE" in
@@ -322,34 +345,17 @@ ROWS
     same_bytes out/slow.txt "$JOINED"
     ;;
   progress_terminal)
-    # Standard error on a pseudo-terminal, a run of about two seconds, and a failure to show
-    # while the progress line is up.
+    # Standard error on a pseudo-terminal and runs of about two seconds (an input is a FIFO
+    # written late): many files show progress, and a failure while it is up; one file shows none.
     mkdir out
     mkfifo slow.txt
     { sleep 2; printf '%s' "$WRAPPED" >slow.txt; } &
-    python3 - "$PROGRAM" >screen.txt <<'PY'
-import os, pty, subprocess, sys
-master, slave = pty.openpty()
-child = subprocess.Popen([sys.argv[1], "-o", "out", "in.txt", "slow.txt", "missing.txt"],
-                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=slave)
-os.close(slave)
-screen = b""
-while True:
-    try:
-        data = os.read(master, 4096)
-    except OSError:  # the terminal is gone once the program has ended
-        break
-    if not data:
-        break
-    screen += data
-sys.stdout.write(repr(screen) + "\n")
-sys.exit(child.wait())
-PY
+    on_terminal -o out in.txt slow.txt missing.txt
     status=$?
     wait
     [ "$status" -eq 1 ] || fail "exit status $status"
     python3 - <<'PY' || fail "the terminal showed: $(cat screen.txt)"
-import ast, re, sys
+import ast, re
 screen = ast.literal_eval(open("screen.txt").read())
 clear = b"\r\x1b[K"
 assert re.search(rb"\r\x1b\[K[0-2] of 3 files, [0-9.]+ [KMG]?i?B, [0-9.]+ [KMG]?i?B/s", screen), "no progress"
@@ -360,6 +366,11 @@ assert screen.endswith(clear), "the progress line was not cleared at the end"
 lines = screen.replace(b"\r\n", b"\n").split(b"\n")
 assert sum(l.count(b"linejoin-cli:") for l in lines) == 1, "the failure line was garbled"
 PY
+    { sleep 2; printf '%s' "$WRAPPED" >slow.txt; } &
+    on_terminal slow.txt out.txt || fail "one file: exit $?"
+    wait
+    [ "$(cat screen.txt)" = "b''" ] || fail "one file's run showed: $(cat screen.txt)"
+    same_bytes out.txt "$JOINED"
     ;;
   *)
     fail "unknown case $CASE"
