@@ -1,6 +1,7 @@
 // Drawing and clearing the progress line.
 #include "cli/progress.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,11 @@ void ProgressLine::Update(const BatchProgress& progress) {
     return;
   }
   current_ = ProgressText(progress);
+  // A line wider than the terminal would wrap, and '\r' would then redraw only its last part.
+  winsize size{};
+  if (::ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && current_.size() >= size.ws_col) {
+    current_.resize(size.ws_col - 1U);
+  }
   Write(std::string(kClear) + current_);
   shown_ = true;
 }
