@@ -135,11 +135,8 @@ std::vector<std::string> MatchingOptions(std::string_view arg) {
   return matches;
 }
 
-[[noreturn]] void RaiseUnknown(std::string_view arg, int shortName) {
-  if (!arg.starts_with("--")) {
-    throw UsageError("unknown option " +
-                     QuoteValue("-" + std::string(1, static_cast<char>(shortName))));
-  }
+// `arg` is "--name" or "--name=value" as given.
+[[noreturn]] void RaiseUnknownLong(std::string_view arg) {
   const std::vector<std::string> matches = MatchingOptions(arg);
   const std::string given = QuoteValue(arg.substr(0, arg.find('=')));
   if (matches.size() > 1) {
@@ -236,11 +233,16 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
     }
     const std::string_view arg = argv[optind - 1] != nullptr ? argv[optind - 1] : "";
     if (id == '?') {
-      const OptionSpec* spec = optopt != 0 ? FindOption(optopt) : nullptr;
-      if (spec != nullptr && arg.starts_with("--")) {
+      // optopt is 0 for a long option getopt does not know, the option's id for a known one
+      // given a value it does not take, and the character for an unknown short option.
+      if (optopt == 0) {
+        RaiseUnknownLong(arg);
+      }
+      if (const OptionSpec* spec = FindOption(optopt)) {
         throw UsageError("option " + Long(*spec) + " takes no value");
       }
-      RaiseUnknown(arg, optopt);
+      throw UsageError("unknown option " +
+                       QuoteValue("-" + std::string(1, static_cast<char>(optopt))));
     }
     if (id == ':') {
       const OptionSpec* spec = FindOption(optopt);

@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageCase{"UnknownLong", {"--frob", "a"}, "unknown option '--frob'"},
         UsageCase{"UnknownShort", {"-x", "a"}, "unknown option '-x'"},
+        UsageCase{"UnknownShortInACluster", {"--auto", "-aq", "a"}, "unknown option '-q'"},
         UsageCase{"Ambiguous", {"--e=lf", "a"}, "ambiguous option '--e': --eol, --explain"},
         UsageCase{"ValueOnFlag", {"--dehyphenate=yes", "a"}, "option --dehyphenate takes no value"},
         UsageCase{"MissingValue",
