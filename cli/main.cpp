@@ -54,6 +54,8 @@ struct Conversion {
   std::string output;
 };
 
+// The conversions of the run, in the order the files were given. Raises UsageError when -i names
+// one file twice, and EInOutError when the folder of -o is none.
 std::vector<Conversion> PlanConversions(const cli::CommandLine& line) {
   std::vector<Conversion> plan;
   if (!line.outputDir.empty()) {
@@ -62,6 +64,11 @@ std::vector<Conversion> PlanConversions(const cli::CommandLine& line) {
       plan.push_back({file, line.outputDir + "/" + cli::BaseName(file)});
     }
   } else if (line.inPlace) {
+    // Converting one file twice at once would race, and the fixed rule joins more a second time.
+    if (const auto same = FindSameFile(line.files)) {
+      throw cli::UsageError(cli::QuoteName(line.files[same->first]) + " and " +
+                            cli::QuoteName(line.files[same->second]) + " are the same file");
+    }
     for (const std::string& file : line.files) {
       plan.push_back({file, file});
     }
@@ -75,6 +82,8 @@ int Run(const cli::CommandLine& line) {
   std::vector<Conversion> plan;
   try {
     plan = PlanConversions(line);
+  } catch (const cli::UsageError& problem) {
+    return UsageError(problem.what());
   } catch (const std::exception& failure) {
     PrintError(cli::FailureLine(failure, "", line.outputDir));
     return kExitFailure;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -108,6 +109,22 @@ std::size_t RunBatch(std::size_t count, std::size_t threads,
     callbacks.onProgress(progress);
   }
   return failures;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> FindSameFile(
+    const std::vector<std::string>& files) {
+  std::map<std::pair<dev_t, ino_t>, std::size_t> seen;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    struct stat status {};
+    if (::stat(files[i].c_str(), &status) != 0) {
+      continue;  // its own conversion will say why it cannot be read
+    }
+    const auto [earlier, added] = seen.emplace(std::pair{status.st_dev, status.st_ino}, i);
+    if (!added) {
+      return std::pair{earlier->second, i};
+    }
+  }
+  return std::nullopt;
 }
 
 void RequireFolder(const std::string& folder) {

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "convert/file_conversion.h"
 
@@ -44,6 +47,11 @@ struct BatchCallbacks {
 std::size_t RunBatch(std::size_t count, std::size_t threads,
                      const std::function<ConversionReport(std::size_t index)>& convert,
                      const BatchCallbacks& callbacks);
+
+// The first two of `files` that name one file (the same device and inode, also through links or
+// "./"), as indices in `files`; none when each is a file of its own or cannot be looked at.
+std::optional<std::pair<std::size_t, std::size_t>> FindSameFile(
+    const std::vector<std::string>& files);
 
 // Raises EInOutError, naming `folder` and the system's reason, unless `folder` is an existing
 // folder: outputs are written there only once it is known to be one.

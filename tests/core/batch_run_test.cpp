@@ -2,6 +2,7 @@
 #include "convert/batch_run.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -170,6 +171,22 @@ TEST(BatchRunTest, RequireFolderNamesWhatIsNotAFolder) {
       EXPECT_EQ(failure.FileName(), name);
       EXPECT_EQ(failure.SystemError(), systemError);
     }
+  }
+}
+
+TEST(BatchRunTest, FindSameFileSeesThroughOtherNames) {
+  testing::TempDir dir;
+  const std::string a = dir.File("a.txt");
+  std::ofstream(a) << "x";
+  std::ofstream(dir.File("b.txt")) << "x";
+  ::link(a.c_str(), dir.File("hard.txt").c_str());
+  ::symlink(a.c_str(), dir.File("soft.txt").c_str());
+  EXPECT_FALSE(FindSameFile({a, dir.File("b.txt"), dir.File("missing"), dir.File("missing")}));
+  for (const std::string& other :
+       {dir.File("./a.txt"), dir.File("hard.txt"), dir.File("soft.txt")}) {
+    EXPECT_EQ(FindSameFile({dir.File("b.txt"), a, other}),
+              (std::pair<std::size_t, std::size_t>{1, 2}))
+        << other;
   }
 }
 

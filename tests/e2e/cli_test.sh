@@ -301,6 +301,17 @@ ROWS
     for name in one two three; do cp in.txt "$name.txt"; done
     "$PROGRAM" -i one.txt two.txt three.txt || fail "exit $?"
     for name in one two three; do same_bytes "$name.txt" "$JOINED"; done
+    # One file by two names would be converted twice, and the rule joins more the second time.
+    cp in.txt four.txt
+    ln four.txt linked.txt
+    for twice in "four.txt ./four.txt" "four.txt linked.txt"; do
+      read -ra names <<<"$twice"
+      "$PROGRAM" -i two.txt "${names[@]}" 2>stderr.txt
+      [ $? -eq 2 ] || fail "$twice: not exit 2"
+      grep -qx "linejoin-cli: ${names[0]} and ${names[1]} are the same file" stderr.txt ||
+        fail "$twice: stderr was $(cat stderr.txt)"
+    done
+    same_bytes four.txt "$WRAPPED"
     ;;
   jobs_same_outputs)
     # Texts of different lengths, so the workers finish them out of order.
