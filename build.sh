@@ -124,6 +124,7 @@ case "${1:-}" in
     ensure_packages "${BASE_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
     configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=ON -DLINEJOIN_BUILD_UI=ON
     bench/run.sh "$BUILD"
+    bench/batch.sh "$BUILD"
     ;;
   package) build_package ;;
   *) usage ;;

@@ -1,96 +1,153 @@
 // linejoin-cli: the command-line front end over the conversion core.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
-#include "convert/conversion_run.h"
+#include "cli/explain.h"
+#include "cli/messages.h"
+#include "cli/options.h"
+#include "cli/progress.h"
+#include "convert/batch_run.h"
 #include "convert/failures.h"
+#include "convert/file_conversion.h"
 #include "convert/io_codes.h"
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: linejoin-cli [--] INPUT [OUTPUT]\n"
-    "Joins hard-wrapped lines: a line break after a line of more than 60 bytes becomes one\n"
-    "space, unless the next line begins with a space; other bytes are copied unchanged.\n"
-    "INPUT '-' reads standard input; OUTPUT '-', or no OUTPUT, writes standard output.\n"
-    "INPUT and OUTPUT may name the same file.\n"
-    "\n"
-    "  -h, --help  show this help and exit\n"
-    "  --version   show the version and exit\n";
+using namespace linejoin;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-int UsageError(std::string_view problem) {
-  std::fprintf(stderr, "linejoin-cli: %.*s\n%.*s", static_cast<int>(problem.size()), problem.data(),
-               static_cast<int>(kUsage.size()), kUsage.data());
-  return kExitUsage;
+void PrintError(const std::string& line) {
+  const std::string text = line + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
-int Fail(const char* message) {
-  // Shown as the window's error box shows it: the message and a full stop.
-  std::fprintf(stderr, "linejoin-cli: %s.\n", message);
-  return kExitFailure;
+int UsageError(const std::string& problem) {
+  PrintError("linejoin-cli: " + problem + "\n" + cli::UsageText() +
+             "Try 'linejoin-cli --help' for more information.");
+  return kExitUsage;
 }
 
 // Prints help or version text; a failure to print is reported, not passed over.
 int PrintInformation(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-    std::fprintf(stderr, "linejoin-cli: write error: %s\n", std::strerror(errno));
+    PrintError("linejoin-cli: write error: " + std::string(std::strerror(errno)));
     return kExitFailure;
   }
   return 0;
 }
 
-void Convert(const std::string& input, const std::string& output) {
-  const std::size_t block = linejoin::OutputFile::kCommandLineBlockSize;
-  const std::string target = output == "-" ? std::string() : output;
-  if (input == "-") {
-    linejoin::ConvertStandardInput(input, target, block);
+// One file of the run: where it is read and where its text goes (the same name in place).
+struct Conversion {
+  std::string input;
+  std::string output;
+};
+
+// The conversions of the run, in the order the files were given. Raises UsageError when -i names
+// one file twice, and EInOutError when the folder of -o is none.
+std::vector<Conversion> PlanConversions(const cli::CommandLine& line) {
+  std::vector<Conversion> plan;
+  if (!line.outputDir.empty()) {
+    RequireFolder(line.outputDir);
+    for (const std::string& file : line.files) {
+      plan.push_back({file, line.outputDir + "/" + cli::BaseName(file)});
+    }
+  } else if (line.inPlace) {
+    // Converting one file twice at once would race, and the fixed rule joins more a second time.
+    if (const auto same = FindSameFile(line.files)) {
+      throw cli::UsageError(cli::QuoteName(line.files[same->first]) + " and " +
+                            cli::QuoteName(line.files[same->second]) + " are the same file");
+    }
+    for (const std::string& file : line.files) {
+      plan.push_back({file, file});
+    }
   } else {
-    linejoin::ConvertTextFile(input, target, block);
+    plan.push_back({line.files[0], line.files.size() == 2 ? line.files[1] : "-"});
   }
-  // Standard output was written with unbuffered writes; closing it reports a late failure
-  // (a file system that only notices at close).
-  if (target.empty() && ::close(STDOUT_FILENO) != 0 && errno != EBADF) {
-    throw linejoin::EInOutError(linejoin::InOutCodeFromErrno(errno));
+  return plan;
+}
+
+int Run(const cli::CommandLine& line) {
+  std::vector<Conversion> plan;
+  try {
+    plan = PlanConversions(line);
+  } catch (const cli::UsageError& problem) {
+    return UsageError(problem.what());
+  } catch (const std::exception& failure) {
+    PrintError(cli::FailureLine(failure, "", line.outputDir));
+    return kExitFailure;
   }
+  // One file's run shows no progress: its standard output may be the same terminal.
+  const bool manyFiles = line.inPlace || !line.outputDir.empty();
+  cli::ProgressLine progress(STDERR_FILENO, manyFiles);
+  BatchCallbacks callbacks;
+  callbacks.onResult = [&](std::size_t index, const BatchResult& result) {
+    const Conversion& file = plan[index];
+    if (!result.failure) {
+      if (line.explain) {
+        progress.Print(cli::ExplainLine(file.input, result.report));
+      }
+      return;
+    }
+    try {
+      std::rethrow_exception(result.failure);
+    } catch (const std::exception& failure) {
+      progress.Print(cli::FailureLine(failure, file.input, file.output));
+    } catch (...) {
+      progress.Print("linejoin-cli: " + cli::MessageName(file.input, false) + ": failed.");
+    }
+  };
+  callbacks.onProgress = [&](const BatchProgress& state) { progress.Update(state); };
+  const std::size_t jobs =
+      line.jobs != 0 ? line.jobs : std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t failures = RunBatch(
+      plan.size(), jobs,
+      [&](std::size_t index) {
+        return line.inPlace ? ConvertInPlace(plan[index].input, line.mode)
+                            : ConvertFile(plan[index].input, plan[index].output, line.mode);
+      },
+      callbacks);
+  progress.Finish();
+  // Standard output was written with unbuffered writes; closing it reports a late failure (a
+  // file system that only notices at close).
+  if (failures == 0 && plan.size() == 1 && plan[0].output == "-" && ::close(STDOUT_FILENO) != 0 &&
+      errno != EBADF) {
+    const int err = errno;
+    EInOutError failure(InOutCodeFromErrno(err));
+    failure.SetContext("-", err);
+    PrintError(cli::FailureLine(failure, plan[0].input, "-"));
+    return kExitFailure;
+  }
+  return failures == 0 ? 0 : kExitFailure;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> operands;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (optionsEnded || arg == "-" || !arg.starts_with("-")) {
-      operands.emplace_back(arg);
-    } else if (arg == "--") {
-      optionsEnded = true;
-    } else if (arg == "--help" || arg == "-h") {
-      return PrintInformation(kUsage);
-    } else if (arg == "--version") {
-      return PrintInformation("linejoin-cli " LINEJOIN_VERSION "\n");
-    } else {
-      return UsageError("unknown option '" + std::string(arg) + "'");
-    }
-  }
-  if (operands.empty() || operands.size() > 2) {
-    return UsageError(operands.empty() ? "missing INPUT" : "too many operands");
-  }
+  cli::CommandLine line;
   try {
-    Convert(operands[0], operands.size() == 2 ? operands[1] : std::string());
-  } catch (const std::exception& failure) {
-    return Fail(failure.what());
+    line = cli::ParseCommandLine(argc, argv);
+  } catch (const cli::UsageError& problem) {
+    return UsageError(problem.what());
   }
-  return 0;
+  switch (line.action) {
+    case cli::CommandLine::Action::kHelp:
+      return PrintInformation(cli::HelpText());
+    case cli::CommandLine::Action::kVersion:
+      return PrintInformation("linejoin-cli " LINEJOIN_VERSION "\n");
+    case cli::CommandLine::Action::kConvert:
+      break;
+  }
+  return Run(line);
 }

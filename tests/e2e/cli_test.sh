@@ -2,6 +2,7 @@
 # End-to-end checks of the built linejoin-cli on real files: cli_test.sh PROGRAM CASE.
 # Exits 0 when the case holds, 1 when it does not, 77 when this machine cannot provoke it.
 set -uo pipefail
+shopt -s extglob
 readonly PROGRAM=$1 CASE=$2
 WORK=$(mktemp -d)
 readonly WORK
@@ -17,19 +18,48 @@ fail() {
   exit 1
 }
 
-# expect_failure STATUS MESSAGE ARGS...: runs the program, checks exit status and standard error.
+# expect_failure STATUS MESSAGE REASON ARGS...: runs the program, checks the exit status and that
+# standard error is the one line "linejoin-cli: MESSAGE." or, where the core gives the system's
+# reason, "linejoin-cli: MESSAGE (REASON)."; a REASON of '*' takes any reason.
 expect_failure() {
-  local status=$1 message=$2
-  shift 2
+  local status=$1 message=$2 reason=$3
+  shift 3
   "$PROGRAM" "$@" >stdout.txt 2>stderr.txt
   local got=$?
   [ "$got" -eq "$status" ] || fail "exit status $got, not $status, for: $*"
-  [ "$(cat stderr.txt)" = "linejoin-cli: $message" ] || fail "stderr was: $(cat stderr.txt)"
+  # shellcheck disable=SC2254 # an unquoted REASON matches as a pattern, so '*' takes any
+  case "$(cat stderr.txt)" in
+    "linejoin-cli: $message." | "linejoin-cli: $message ("$reason").") ;;
+    *) fail "stderr was: $(cat stderr.txt)" ;;
+  esac
 }
 
 # same_bytes FILE TEXT: the file holds exactly TEXT.
 same_bytes() {
   cmp -s "$1" <(printf '%s' "$2") || fail "$1 holds $(od -c "$1" | head -5)"
+}
+
+# on_terminal ARGS...: runs the program with standard error on a pseudo-terminal and writes
+# what the terminal received to screen.txt, as a Python bytes literal.
+on_terminal() {
+  python3 - "$PROGRAM" "$@" >screen.txt <<'PY'
+import os, pty, subprocess, sys
+master, slave = pty.openpty()
+child = subprocess.Popen(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=slave)
+os.close(slave)
+screen = b""
+while True:
+    try:
+        data = os.read(master, 4096)
+    except OSError:  # the terminal is gone once the program has ended
+        break
+    if not data:
+        break
+    screen += data
+sys.stdout.write(repr(screen) + "\n")
+sys.exit(child.wait())
+PY
 }
 
 printf '%s' "$WRAPPED" >in.txt
@@ -84,52 +114,59 @@ sys.exit(subprocess.call([sys.argv[1], "-", "out.txt"]))' "$PROGRAM" || fail "ex
     [ -f out.txt ] && [ ! -s out.txt ] || fail "out.txt is not an empty file"
     ;;
   missing_input)
-    expect_failure 1 "Cannot open file no such.txt." "no such.txt" out.txt
+    expect_failure 1 "'no such.txt': Cannot open file no such.txt" "No such file or directory" \
+      "no such.txt" out.txt
     [ ! -e out.txt ] || fail "an output was created"
     ;;
   folder_as_input)
     mkdir folder
-    expect_failure 1 "Cannot open file folder." folder out.txt
+    expect_failure 1 "folder: Cannot open file folder" "*" folder out.txt
     [ ! -e out.txt ] || fail "an output was created"
     ;;
   folder_as_output)
     mkdir folder
-    expect_failure 1 "File access denied." in.txt folder
+    expect_failure 1 "folder: File access denied" "Is a directory" in.txt folder
     ;;
   missing_folder)
-    expect_failure 1 "Invalid filename." in.txt missing/out.txt
+    expect_failure 1 "missing/out.txt: Invalid filename" "No such file or directory" in.txt missing/out.txt
     [ ! -e missing ] || fail "the folder was created"
     ;;
   device_full)
-    expect_failure 1 "I/O error 112." in.txt /dev/full
+    expect_failure 1 "/dev/full: I/O error 112" "No space left on device" in.txt /dev/full
     ;;
   sparse_2gib_input)
     # A sparse file costs no disk, yet is too large for the input buffer.
     truncate -s 2G huge.txt
-    expect_failure 1 "Out of memory while expanding memory stream." huge.txt out.txt
+    expect_failure 1 "huge.txt: Out of memory while expanding memory stream" "*" huge.txt out.txt
     [ ! -e out.txt ] || fail "an output was created"
     ;;
   standard_output_closed)
     "$PROGRAM" in.txt >&- 2>stderr.txt
     [ $? -eq 1 ] || fail "exit status"
-    [ "$(cat stderr.txt)" = "linejoin-cli: I/O error 105." ] || fail "stderr was: $(cat stderr.txt)"
+    case "$(cat stderr.txt)" in
+      "linejoin-cli: standard output: I/O error 105"?(" (Bad file descriptor)")".") ;;
+      *) fail "stderr was: $(cat stderr.txt)" ;;
+    esac
     ;;
   output_locked)
     # Another run holds the output (flock(1) takes the same lock the program does).
     echo "being written" >out.txt
     flock -x out.txt "$PROGRAM" in.txt out.txt 2>stderr.txt
     [ $? -eq 1 ] || fail "exit status"
-    [ "$(cat stderr.txt)" = "linejoin-cli: I/O error 32." ] || fail "stderr was: $(cat stderr.txt)"
+    case "$(cat stderr.txt)" in
+      "linejoin-cli: out.txt: I/O error 32"?(" ("*")")".") ;;
+      *) fail "stderr was: $(cat stderr.txt)" ;;
+    esac
     [ "$(cat out.txt)" = "being written" ] || fail "the locked file was changed"
     ;;
   output_denied)
     echo keep >out.txt
     if [ "$(id -u)" -ne 0 ]; then
       chmod 0444 out.txt
-      expect_failure 1 "File access denied." in.txt out.txt
+      expect_failure 1 "out.txt: File access denied" "*" in.txt out.txt
     elif chattr +i out.txt 2>/dev/null; then
       # Root writes read-only files; an immutable one stops root too.
-      expect_failure 1 "File access denied." in.txt out.txt
+      expect_failure 1 "out.txt: File access denied" "*" in.txt out.txt
       chattr -i out.txt
     else
       echo "SKIP: root on a file system without immutable files cannot provoke 'denied'"
@@ -147,7 +184,10 @@ sys.exit(subprocess.call([sys.argv[1], "-", "out.txt"]))' "$PROGRAM" || fail "ex
     chmod 0644 out.txt in.txt
     setpriv --reuid=nobody --regid=nogroup --clear-groups "$PROGRAM" in.txt out.txt 2>stderr.txt
     [ $? -eq 1 ] || fail "exit status"
-    [ "$(cat stderr.txt)" = "linejoin-cli: File access denied." ] || fail "stderr was: $(cat stderr.txt)"
+    case "$(cat stderr.txt)" in
+      "linejoin-cli: out.txt: File access denied"?(" (Permission denied)")".") ;;
+      *) fail "stderr was: $(cat stderr.txt)" ;;
+    esac
     [ "$(cat out.txt)" = keep ] || fail "the denied file was changed"
     ;;
   usage)
@@ -164,6 +204,183 @@ sys.exit(subprocess.call([sys.argv[1], "-", "out.txt"]))' "$PROGRAM" || fail "ex
     grep -q '^Usage: linejoin-cli' stdout.txt || fail "no usage from --help"
     "$PROGRAM" --version | grep -q '^linejoin-cli [0-9]' || fail "--version"
     "$PROGRAM" -- in.txt out.txt || fail "-- before operands"
+    same_bytes out.txt "$JOINED"
+    ;;
+  option_errors)
+    # Each row: the arguments, then the first line of standard error that names what is wrong.
+    while IFS='|' read -r args expected; do
+      read -ra argv <<<"$args"
+      "$PROGRAM" "${argv[@]}" >stdout.txt 2>stderr.txt
+      status=$?
+      [ "$status" -eq 2 ] || fail "$args: exit $status, not 2"
+      [ "$(head -n 1 stderr.txt)" = "linejoin-cli: $expected" ] ||
+        fail "$args: stderr began: $(head -n 1 stderr.txt)"
+      grep -q '^Usage: linejoin-cli' stderr.txt || fail "$args: no usage on stderr"
+      [ ! -s stdout.txt ] && [ ! -e out.txt ] || fail "$args: something was written"
+    done <<'ROWS'
+--frobnicate in.txt out.txt|unknown option '--frobnicate'
+-q in.txt out.txt|unknown option '-q'
+--e in.txt out.txt|ambiguous option '--e': --eol, --explain
+--auto=yes in.txt out.txt|option --auto takes no value
+--auto --width=wide in.txt out.txt|--width takes a whole number from 1 to 100000, not 'wide'
+--auto --width=0 in.txt out.txt|--width takes a whole number from 1 to 100000, not '0'
+--auto --layout=centre in.txt out.txt|--layout takes indent, blank or flush, not 'centre'
+--auto --count=words in.txt out.txt|--count takes chars or bytes, not 'words'
+--auto --eol=cr in.txt out.txt|--eol takes keep, lf or crlf, not 'cr'
+-j 0 in.txt out.txt|--jobs takes a whole number from 1 to 1024, not '0'
+-j -o dir in.txt|--jobs takes a whole number from 1 to 1024, not '-o'
+in.txt out.txt -j|option --jobs needs a value: a whole number from 1 to 1024
+-i -o . in.txt|--in-place and --output-dir cannot be used together
+-i|missing FILE: --in-place converts the FILEs it is given
+-o .|missing FILE: --output-dir converts the FILEs it is given
+-i in.txt -|'-' (standard input) cannot be converted with --in-place
+-o . - in.txt|'-' (standard input) cannot be converted with --output-dir
+-o . /|'/' has no base name to write under --output-dir
+|missing INPUT
+in.txt out.txt more.txt|too many operands (many files take --in-place or --output-dir=DIR)
+ROWS
+    ;;
+  help_lists_options)
+    "$PROGRAM" --help >help.txt || fail "--help: exit $?"
+    for option in -a, --auto --width=N --layout=indent\|blank\|flush --count=chars\|bytes \
+      --eol=keep\|lf\|crlf --dehyphenate --explain -i, --in-place -o, --output-dir=DIR -j, \
+      --jobs=N -h, --help --version; do
+      grep -qE -- "^ +(-., )?$option( |$)|^  $option --" help.txt || fail "--help does not list $option"
+    done
+    ;;
+  automatic_options_need_auto)
+    for option in --width=72 --layout=blank --count=chars --eol=lf --dehyphenate --explain; do
+      "$PROGRAM" "$option" in.txt out.txt 2>stderr.txt
+      [ $? -eq 2 ] || fail "$option without --auto: not exit 2"
+      [ "$(head -n 1 stderr.txt)" = "linejoin-cli: ${option%%=*} works only with --auto" ] ||
+        fail "$option: stderr began: $(head -n 1 stderr.txt)"
+      [ ! -e out.txt ] || fail "$option without --auto wrote the output"
+      "$PROGRAM" --auto "$option" in.txt out.txt 2>/dev/null || fail "--auto $option: exit $?"
+      rm -f out.txt
+    done
+    ;;
+  empty_arguments)
+    # An empty name is a slip in a script, not a way to ask for standard output.
+    for args in "''" "'' out.txt" "in.txt ''" "-i in.txt ''" "-o . '' in.txt" "-o '' in.txt"; do
+      eval "set -- $args"
+      "$PROGRAM" "$@" >stdout.txt 2>stderr.txt
+      [ $? -eq 2 ] || fail "$args: not exit 2"
+      grep -q '^linejoin-cli: .*empty' stderr.txt || fail "$args: stderr was $(cat stderr.txt)"
+      [ ! -s stdout.txt ] && [ ! -e out.txt ] || fail "$args: something was written"
+    done
+    same_bytes in.txt "$WRAPPED"
+    ;;
+  batch_missing_file)
+    mkdir out
+    cp in.txt one.txt && cp in.txt three.txt
+    "$PROGRAM" -o out one.txt missing.txt three.txt >stdout.txt 2>stderr.txt
+    [ $? -eq 1 ] || fail "exit status"
+    [ "$(wc -l <stderr.txt)" -eq 1 ] || fail "stderr was: $(cat stderr.txt)"
+    grep -qx "linejoin-cli: missing.txt: Cannot open file missing.txt\( (No such file or directory)\)\?\." \
+      stderr.txt || fail "stderr was: $(cat stderr.txt)"
+    same_bytes out/one.txt "$JOINED"
+    same_bytes out/three.txt "$JOINED"
+    [ ! -e out/missing.txt ] || fail "an output was made for the missing file"
+    ;;
+  batch_same_base_name)
+    mkdir a b out
+    cp in.txt a/book.txt && cp in.txt b/book.txt && cp in.txt other.txt
+    "$PROGRAM" -o out other.txt a/book.txt b/book.txt 2>stderr.txt
+    [ $? -eq 2 ] || fail "exit status"
+    grep -qx "linejoin-cli: 'a/book.txt' and 'b/book.txt' would both be written to 'out/book.txt'" \
+      stderr.txt || fail "stderr was: $(cat stderr.txt)"
+    [ -z "$(ls out)" ] || fail "something was written: $(ls out)"
+    ;;
+  batch_missing_folder)
+    expect_failure 1 "no-such-dir: Invalid filename" "No such file or directory" -o no-such-dir in.txt
+    [ ! -e no-such-dir ] || fail "the folder was created"
+    expect_failure 1 "in.txt: Invalid filename" "Not a directory" -o in.txt in.txt
+    same_bytes in.txt "$WRAPPED"
+    ;;
+  in_place_many)
+    for name in one two three; do cp in.txt "$name.txt"; done
+    "$PROGRAM" -i one.txt two.txt three.txt || fail "exit $?"
+    for name in one two three; do same_bytes "$name.txt" "$JOINED"; done
+    # One file by two names would be converted twice, and the rule joins more the second time.
+    cp in.txt four.txt
+    ln four.txt linked.txt
+    for twice in "four.txt ./four.txt" "four.txt linked.txt"; do
+      read -ra names <<<"$twice"
+      "$PROGRAM" -i two.txt "${names[@]}" 2>stderr.txt
+      [ $? -eq 2 ] || fail "$twice: not exit 2"
+      grep -qx "linejoin-cli: ${names[0]} and ${names[1]} are the same file" stderr.txt ||
+        fail "$twice: stderr was $(cat stderr.txt)"
+    done
+    same_bytes four.txt "$WRAPPED"
+    ;;
+  jobs_same_outputs)
+    # Texts of different lengths, so the workers finish them out of order.
+    mkdir texts one many
+    for i in $(seq 1 40); do
+      for _ in $(seq 1 $((i * 7 % 23 + 1))); do printf '%s' "$WRAPPED"; done >"texts/t$i.txt"
+    done
+    "$PROGRAM" -j 1 -o one texts/* || fail "-j 1: exit $?"
+    "$PROGRAM" -o many texts/* || fail "default jobs: exit $?"
+    "$PROGRAM" -j 40 -i texts/* || fail "-j 40 -i: exit $?"
+    diff -r one many >/dev/null || fail "-j 1 and the default differ"
+    diff -r one texts >/dev/null || fail "-o and -i differ"
+    [ "$(ls one | wc -l)" -eq 40 ] || fail "not every file was converted"
+    ;;
+  quoted_names)
+    # Names that hold a newline and an escape sequence stay on one line of the message each.
+    mkdir out
+    "$PROGRAM" -o out $'new\nline.txt' $'\e[31mred.txt' 'my book.txt' 'книга.txt' 2>stderr.txt
+    [ $? -eq 1 ] || fail "exit status"
+    [ "$(wc -l <stderr.txt)" -eq 4 ] || fail "not one line each: $(cat -v stderr.txt)"
+    ! grep -q $'\e' stderr.txt || fail "an escape reached the terminal: $(cat -v stderr.txt)"
+    grep -q "^linejoin-cli: 'new'\$'\\\\n''line.txt': Cannot open file 'new'\$'\\\\n''line.txt'" \
+      stderr.txt || fail "newline: $(cat -v stderr.txt)"
+    grep -q "^linejoin-cli: ''\$'\\\\033''\[31mred.txt': " stderr.txt || fail "escape: $(cat -v stderr.txt)"
+    grep -q "^linejoin-cli: 'my book.txt': Cannot open file my book.txt" stderr.txt ||
+      fail "space: $(cat stderr.txt)"
+    grep -q "^linejoin-cli: книга.txt: Cannot open file книга.txt" stderr.txt ||
+      fail "Cyrillic: $(cat stderr.txt)"
+    ;;
+  progress_not_terminal)
+    # A run that lasts two seconds: the second input is a FIFO written late.
+    mkdir out
+    mkfifo slow.txt
+    { sleep 2; printf '%s' "$WRAPPED" >slow.txt; } &
+    "$PROGRAM" -o out in.txt slow.txt 2>stderr.txt || fail "exit $?"
+    wait
+    [ ! -s stderr.txt ] || fail "a file got: $(cat -v stderr.txt)"
+    { sleep 2; printf '%s' "$WRAPPED" >slow.txt; } &
+    "$PROGRAM" -o out in.txt slow.txt 2>&1 | cat >piped.txt
+    wait
+    [ ! -s piped.txt ] || fail "a pipe got: $(cat -v piped.txt)"
+    same_bytes out/slow.txt "$JOINED"
+    ;;
+  progress_terminal)
+    # Standard error on a pseudo-terminal and runs of about two seconds (an input is a FIFO
+    # written late): many files show progress, and a failure while it is up; one file shows none.
+    mkdir out
+    mkfifo slow.txt
+    { sleep 2; printf '%s' "$WRAPPED" >slow.txt; } &
+    on_terminal -o out in.txt slow.txt missing.txt
+    status=$?
+    wait
+    [ "$status" -eq 1 ] || fail "exit status $status"
+    python3 - <<'PY' || fail "the terminal showed: $(cat screen.txt)"
+import ast, re
+screen = ast.literal_eval(open("screen.txt").read())
+clear = b"\r\x1b[K"
+assert re.search(rb"\r\x1b\[K[0-2] of 3 files, [0-9.]+ [KMG]?i?B, [0-9.]+ [KMG]?i?B/s", screen), "no progress"
+failure = clear + b"linejoin-cli: missing.txt: Cannot open file missing.txt"
+assert failure in screen, "the failure line did not start on a cleared line"
+assert screen.endswith(clear), "the progress line was not cleared at the end"
+# Pseudo-terminals turn "\n" into "\r\n".
+lines = screen.replace(b"\r\n", b"\n").split(b"\n")
+assert sum(l.count(b"linejoin-cli:") for l in lines) == 1, "the failure line was garbled"
+PY
+    { sleep 2; printf '%s' "$WRAPPED" >slow.txt; } &
+    on_terminal slow.txt out.txt || fail "one file: exit $?"
+    wait
+    [ "$(cat screen.txt)" = "b''" ] || fail "one file's run showed: $(cat screen.txt)"
     same_bytes out.txt "$JOINED"
     ;;
   *)

@@ -1,0 +1,16 @@
+// The --explain line: what the automatic mode found in a text and what it did with its breaks.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "convert/file_conversion.h"
+
+namespace linejoin::cli {
+
+// "linejoin-cli: book.txt: width 72 characters, layout indent, encoding UTF-8, line endings
+// CR LF; 1234 breaks joined, 456 kept" for the input `file` (named as in failure lines), without
+// newline; what the report leaves empty is said to be missing.
+std::string ExplainLine(std::string_view file, const ConversionReport& report);
+
+}  // namespace linejoin::cli

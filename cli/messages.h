@@ -1,0 +1,24 @@
+// The command line's failure lines: the file concerned, the window's message, the system's reason.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace linejoin::cli {
+
+// `name` as GNU tools show a file name in a message: unchanged when the shell would take it as
+// it is, otherwise in quotes, with control characters, DEL, C1 controls, line separators and
+// bytes that are not UTF-8 written as $'\n' or $'\033'; the result never drives a terminal.
+std::string QuoteName(std::string_view name);
+
+// The file name a message shows: "standard input" or "standard output" for "-", else QuoteName.
+std::string MessageName(std::string_view name, bool isOutput);
+
+// One line without its newline: "linejoin-cli: out.txt: I/O error 112 (No space left on
+// device)." The file is the one the failure names, else `input` for failures of reading and
+// `output` for failures of writing; "-" stands for the standard streams, an empty name for none.
+std::string FailureLine(const std::exception& failure, std::string_view input,
+                        std::string_view output);
+
+}  // namespace linejoin::cli
