@@ -1,0 +1,226 @@
+"""Turns the evaluation's counts into tables: per slice, per dimension, and against the targets."""
+
+import collections
+
+NAMES = {"auto": "automatic mode (`--auto`)", "fixed": "fixed rule (no options)",
+         "fmt": "`fmt -c -w 2500`", "par": "`par w9999 p0 s0`"}
+SHORT = {"ideal": "ideal", "auto": "auto", "fixed": "fixed", "fmt": "fmt -c", "par": "par"}
+DIMENSIONS = ["wrapper", "width", "layout", "encoding", "eol", "lang", "split"]
+SLICE_KEYS = ["lang", "wrapper", "width", "layout", "encoding", "eol"]
+# Targets: paragraphs restored and structure lines kept, per slice; exactness is 100 % of files.
+TARGETS = {"indent": (99.0, 99.0), "blank": (99.0, 99.0), "flush": (85.0, 97.0)}
+FLUSH_OVERALL = 90.0
+
+
+def add(total, counts):
+    for key, value in counts.items():
+        total[key] += value
+
+
+def grouped(per_file, keys):
+    groups = collections.OrderedDict()
+    for row in sorted(per_file, key=lambda r: tuple(str(r["slice"][k]).zfill(4) for k in keys)):
+        key = tuple(row["slice"][k] for k in keys)
+        add(groups.setdefault(key, collections.Counter()), row["counts"])
+    return groups
+
+
+def share(counts, part, whole):
+    return 100.0 * counts[part] / counts[whole] if counts[whole] else float("nan")
+
+
+def scores(counts):
+    """(paragraphs restored, structure lines kept, files exact, paragraphs a length-only reader
+    can tell, structure lines it can tell), in per cent."""
+    return (share(counts, "para_ok", "para"), share(counts, "struct_ok", "struct"),
+            share(counts, "exact", "files"), share(counts, "para_bound", "para_bounded"),
+            share(counts, "struct_bound", "struct_bounded"))
+
+
+def pct(value):
+    return "–" if value != value else f"{value:.1f}"
+
+
+def passes(layout, values):
+    para, struct, exact = values[:3]
+    para_target, struct_target = TARGETS[layout]
+    return para >= para_target and struct >= struct_target and exact >= 100.0
+
+
+def summary(figures):
+    """A few lines for the terminal: the scores per layout of each converter."""
+    lines = [f"{figures['files']} files, corpus {figures['corpus']}"]
+    for converter, state in figures["status"].items():
+        lines.append(f"{SHORT[converter]:7} {state}")
+    for converter, per_file in figures["results"].items():
+        parts = []
+        for (layout,), counts in grouped(per_file, ["layout"]).items():
+            para, struct, exact = scores(counts)[:3]
+            parts.append(f"{layout} {pct(para)}/{pct(struct)}/{pct(exact)}")
+        lines.append(f"{SHORT[converter]:7} paragraphs/structure/exact %: " + "  ".join(parts))
+    return "\n".join(lines)
+
+
+def converter_columns(figures):
+    columns = []
+    for converter in ["auto", "fixed", "fmt", "par"]:
+        if converter in figures["results"]:
+            columns.append((converter, figures["results"][converter]))
+        elif converter in figures["status"]:
+            columns.append((converter, None))
+    return columns
+
+
+def dimension_table(figures, dimension, with_bound=False):
+    columns = converter_columns(figures)
+    head = f"| {dimension} |"
+    rule = "|---|"
+    for converter, _ in columns:
+        head += f" {SHORT[converter]}: para | struct | exact |"
+        rule += "---:|---:|---:|"
+    if with_bound:
+        head += " length-only bound: para | struct |"
+        rule += "---:|---:|"
+    rows = [head, rule]
+    keys = None
+    tables = {}
+    for converter, per_file in columns:
+        if per_file is not None:
+            tables[converter] = grouped(per_file, [dimension])
+            keys = keys or list(tables[converter])
+    for key in keys or []:
+        row = f"| {key[0]} |"
+        bound = None
+        for converter, per_file in columns:
+            if per_file is None:
+                row += " not built | | |"
+                continue
+            values = scores(tables[converter][key])
+            bound = values[3:]
+            row += f" {pct(values[0])} | {pct(values[1])} | {pct(values[2])} |"
+        if with_bound and bound:
+            row += f" {pct(bound[0])} | {pct(bound[1])} |"
+        rows.append(row)
+    return "\n".join(rows)
+
+
+def overall_by_layout(figures):
+    return dimension_table(figures, "layout", with_bound=True)
+
+
+def flush_only(per_file):
+    return [row for row in per_file if row["slice"]["layout"] == "flush"]
+
+
+def target_table(figures):
+    """Per layout: how many slices meet every target, for each converter."""
+    columns = converter_columns(figures)
+    rows = ["| layout | target per slice | " + " | ".join(SHORT[c] for c, _ in columns) + " |",
+            "|---|---|" + "---:|" * len(columns)]
+    for layout, (para_target, struct_target) in TARGETS.items():
+        cells = []
+        for converter, per_file in columns:
+            if per_file is None:
+                cells.append("not built")
+                continue
+            slices = grouped([r for r in per_file if r["slice"]["layout"] == layout], SLICE_KEYS)
+            good = sum(1 for counts in slices.values() if passes(layout, scores(counts)))
+            cells.append(f"{good} of {len(slices)}")
+        rows.append(f"| {layout} | paragraphs ≥ {para_target:g} %, structure ≥ {struct_target:g} "
+                    f"%, exact 100 % | " + " | ".join(cells) + " |")
+    cells = []
+    for converter, per_file in columns:
+        if per_file is None:
+            cells.append("not built")
+            continue
+        total = collections.Counter()
+        for row in flush_only(per_file):
+            add(total, row["counts"])
+        para = scores(total)[0]
+        cells.append(f"{pct(para)} % {'pass' if para >= FLUSH_OVERALL else 'fail'}")
+    rows.append(f"| flush, all slices | paragraphs ≥ {FLUSH_OVERALL:g} % | " + " | ".join(cells)
+                + " |")
+    return "\n".join(rows)
+
+
+def slice_table(figures):
+    """Every slice: the automatic mode's scores and verdict, then the baselines' scores."""
+    columns = converter_columns(figures)
+    head = "| language | wrapper | width | layout | encoding | eol |"
+    rule = "|---|---|---:|---|---|---|"
+    for converter, _ in columns:
+        head += f" {SHORT[converter]} para / struct / exact |"
+        rule += "---|"
+        if converter == "auto":
+            head += " auto meets targets |"
+            rule += "---|"
+    head += " flush bound para |"
+    rule += "---:|"
+    rows = [head, rule]
+    tables = {c: grouped(p, SLICE_KEYS) for c, p in columns if p is not None}
+    keys = next(iter(tables.values()), {}).keys()
+    for key in keys:
+        lang, wrapper, width, layout, encoding, eol = key
+        row = f"| {lang} | {wrapper} | {width} | {layout} | {encoding} | {eol} |"
+        bound = float("nan")
+        for converter, per_file in columns:
+            if per_file is None:
+                row += " not built |"
+                if converter == "auto":
+                    row += " – |"
+                continue
+            values = scores(tables[converter][key])
+            bound = values[3] if layout == "flush" else float("nan")
+            row += f" {pct(values[0])} / {pct(values[1])} / {pct(values[2])} |"
+            if converter == "auto":
+                row += f" {'yes' if passes(layout, values) else '**no**'} |"
+        row += f" {pct(bound)} |"
+        rows.append(row)
+    return "\n".join(rows)
+
+
+def sources_table(figures):
+    rows = ["| source | language | split | Debian package | paragraphs found | used | short "
+            "paragraphs | verse stanzas | headings | list items |",
+            "|---|---|---|---|---:|---:|---:|---:|---:|---:|"]
+    totals = collections.Counter()
+    for source in figures["sources"]:
+        counts = source["counts"]
+        rows.append(f"| {source['name']} | {source['lang']} | {source['split']} | "
+                    f"`{source['package']}` | {counts.get('long', 0)} | {source['used']} | "
+                    f"{counts.get('short', 0)} | {counts.get('verse', 0)} | "
+                    f"{counts.get('heading', 0)} | {counts.get('item', 0)} |")
+        totals[(source["lang"], source["split"])] += source["used"]
+    lines = "\n".join(rows)
+    per = ", ".join(f"{lang} {split}: {n}" for (lang, split), n in sorted(totals.items()))
+    return lines + f"\n\nDistinct prose paragraphs in the files ({per}).\n"
+
+
+def results_section(figures):
+    parts = []
+    status = "; ".join(f"{NAMES[c]}: {s}" for c, s in figures["status"].items())
+    parts.append(f"{figures['files']} files, corpus digest `{figures['corpus']}`."
+                 + (f" {status}." if status else "") + "\n")
+    parts.append("Each cell is a share in per cent: **para** the paragraphs that come out as one "
+                 "whole line, **struct** the structure lines kept as their own line, **exact** "
+                 "the files whose bytes other than white space are unchanged. The bound columns, "
+                 "for the flush layout, give the share that a reader knowing only the line "
+                 "lengths and the width can tell at all (see below).\n")
+    parts.append("### By layout\n")
+    parts.append(overall_by_layout(figures) + "\n")
+    parts.append("### Against the targets\n")
+    parts.append(target_table(figures) + "\n")
+    flush = {"results": {c: flush_only(p) for c, p in figures["results"].items()},
+             "status": figures["status"]}
+    for dimension in ["wrapper", "width", "encoding", "eol", "lang", "split"]:
+        parts.append(f"### By {dimension}\n")
+        parts.append(dimension_table(figures, dimension) + "\n")
+        parts.append("Flush layout only:\n\n" + dimension_table(flush, dimension, True) + "\n")
+    return "\n".join(parts)
+
+
+def markdown(figures, template):
+    """The template with its places filled: @SOURCES@, @RESULTS@ and @SLICES@."""
+    slices = "Dev and test files of a slice are counted together.\n\n" + slice_table(figures)
+    return (template.replace("@SOURCES@", sources_table(figures))
+            .replace("@RESULTS@", results_section(figures)).replace("@SLICES@", slices + "\n"))
