@@ -112,22 +112,47 @@ def first_chunk(line, wrapper):
     return word
 
 
-def tellable_ends(lines, width, wrapper):
-    """For each line, whether a reader that knows only line lengths can tell that it ends its
-    paragraph: the next line's first word would have fitted on it, so a wrapper would have
-    put it there."""
-    ends = []
+def room_after(lines, width, wrapper):
+    """For each line, the room that would be left on it had the next line's first word been put
+    there (negative: it would not have fitted); None where a blank or indented next line, or the
+    end of the text, marks the end plainly, since no wrapper begins a line so."""
+    rooms = []
     for i, line in enumerate(lines):
-        if i + 1 >= len(lines):
-            ends.append(True)
-            continue
-        following = lines[i + 1]
+        following = lines[i + 1] if i + 1 < len(lines) else ""
         if not following.strip() or not line.strip() or following[0] in " \t":
-            # A blank or indented next line: no wrapper begins a line so.
-            ends.append(True)
-            continue
-        ends.append(len(line.rstrip()) + 1 + len(first_chunk(following, wrapper)) <= width)
-    return ends
+            rooms.append(None)
+        else:
+            rooms.append(width - len(line.rstrip()) - 1 - len(first_chunk(following, wrapper)))
+    return rooms
+
+
+def boundaries_kept(item, kept):
+    first, last = item["first"], item["first"] + item["count"] - 1
+    return (first == 0 or kept[first - 1]) and kept[last]
+
+
+def fit_bound(items, rooms):
+    """The items whose both ends a reader can tell by fit alone: the next line's first word
+    would have fitted on the line before the break, so a wrapper would have put it there. For
+    a greedy wrapper this is all a reader of lengths can tell; fmt and par also leave such room
+    inside a paragraph, so for them it is an optimistic figure."""
+    kept = [room is None or room >= 0 for room in rooms]
+    return [boundaries_kept(item, kept) for item in items]
+
+
+def threshold_bound(items, rooms):
+    """What a reader that knows the lengths and the width restores when it keeps each break
+    whose room reaches one threshold and joins the others, with the threshold best for this
+    file (0 to 30 columns)."""
+    best, best_count = [], -1
+    for threshold in range(0, 31):
+        kept = [room is None or room >= threshold for room in rooms]
+        restored = [boundaries_kept(item, kept) and not any(
+            kept[item["first"]:item["first"] + item["count"] - 1]) for item in items]
+        count = sum(1 for item, ok in zip(items, restored) if ok and item["kind"] == "para")
+        if count > best_count:
+            best, best_count = restored, count
+    return best
 
 
 def score_file(entry, data_dir, output_path, failure):
@@ -141,16 +166,18 @@ def score_file(entry, data_dir, output_path, failure):
     items = entry["items"]
     counts = collections.Counter()
     counts["files"] = 1
-    ends = tellable_ends(in_lines, slice_["width"], slice_["wrapper"])
-    for item in items:
+    # Only the flush layout leaves a reader nothing but the lengths to go by.
+    bounds = {}
+    if slice_["layout"] == "flush":
+        rooms = room_after(in_lines, slice_["width"], slice_["wrapper"])
+        bounds = {"fit": fit_bound(items, rooms), "threshold": threshold_bound(items, rooms)}
+    for number, item in enumerate(items):
         key = "para" if item["kind"] == "para" else "struct"
         counts[key] += 1
-        first, last = item["first"], item["first"] + item["count"] - 1
-        # Only the flush layout leaves a reader nothing but the lengths to go by.
-        if slice_["layout"] == "flush" and (first == 0 or ends[first - 1]) and ends[last]:
-            counts[key + "_bound"] += 1
-        if slice_["layout"] == "flush":
+        if bounds:
             counts[key + "_bounded"] += 1
+        for name, restored in bounds.items():
+            counts[f"{key}_{name}"] += int(restored[number])
     if failure is not None:
         return counts, [(item, None) for item in items], in_lines, [], failure
     with open(output_path, "rb") as handle:

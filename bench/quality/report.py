@@ -30,11 +30,14 @@ def share(counts, part, whole):
 
 
 def scores(counts):
-    """(paragraphs restored, structure lines kept, files exact, paragraphs a length-only reader
-    can tell, structure lines it can tell), in per cent."""
+    """In per cent: paragraphs restored, structure lines kept, files exact; then, in the flush
+    layout, the paragraphs and structure lines whose ends can be told by fit, and those that
+    the best one-threshold reader of lengths restores."""
     return (share(counts, "para_ok", "para"), share(counts, "struct_ok", "struct"),
-            share(counts, "exact", "files"), share(counts, "para_bound", "para_bounded"),
-            share(counts, "struct_bound", "struct_bounded"))
+            share(counts, "exact", "files"), share(counts, "para_fit", "para_bounded"),
+            share(counts, "struct_fit", "struct_bounded"),
+            share(counts, "para_threshold", "para_bounded"),
+            share(counts, "struct_threshold", "struct_bounded"))
 
 
 def pct(value):
@@ -79,8 +82,8 @@ def dimension_table(figures, dimension, with_bound=False):
         head += f" {SHORT[converter]}: para | struct | exact |"
         rule += "---:|---:|---:|"
     if with_bound:
-        head += " length-only bound: para | struct |"
-        rule += "---:|---:|"
+        head += " fit bound: para | struct | threshold reader: para | struct |"
+        rule += "---:|---:|---:|---:|"
     rows = [head, rule]
     keys = None
     tables = {}
@@ -99,7 +102,7 @@ def dimension_table(figures, dimension, with_bound=False):
             bound = values[3:]
             row += f" {pct(values[0])} | {pct(values[1])} | {pct(values[2])} |"
         if with_bound and bound:
-            row += f" {pct(bound[0])} | {pct(bound[1])} |"
+            row += "".join(f" {pct(value)} |" for value in bound)
         rows.append(row)
     return "\n".join(rows)
 
@@ -154,15 +157,15 @@ def slice_table(figures):
         if converter == "auto":
             head += " auto meets targets |"
             rule += "---|"
-    head += " flush bound para |"
-    rule += "---:|"
+    head += " flush: fit bound / threshold reader para |"
+    rule += "---|"
     rows = [head, rule]
     tables = {c: grouped(p, SLICE_KEYS) for c, p in columns if p is not None}
     keys = next(iter(tables.values()), {}).keys()
     for key in keys:
         lang, wrapper, width, layout, encoding, eol = key
         row = f"| {lang} | {wrapper} | {width} | {layout} | {encoding} | {eol} |"
-        bound = float("nan")
+        bound = ""
         for converter, per_file in columns:
             if per_file is None:
                 row += " not built |"
@@ -170,11 +173,11 @@ def slice_table(figures):
                     row += " – |"
                 continue
             values = scores(tables[converter][key])
-            bound = values[3] if layout == "flush" else float("nan")
+            bound = f"{pct(values[3])} / {pct(values[5])}" if layout == "flush" else "–"
             row += f" {pct(values[0])} / {pct(values[1])} / {pct(values[2])} |"
             if converter == "auto":
                 row += f" {'yes' if passes(layout, values) else '**no**'} |"
-        row += f" {pct(bound)} |"
+        row += f" {bound} |"
         rows.append(row)
     return "\n".join(rows)
 
@@ -203,9 +206,9 @@ def results_section(figures):
                  + (f" {status}." if status else "") + "\n")
     parts.append("Each cell is a share in per cent: **para** the paragraphs that come out as one "
                  "whole line, **struct** the structure lines kept as their own line, **exact** "
-                 "the files whose bytes other than white space are unchanged. The bound columns, "
-                 "for the flush layout, give the share that a reader knowing only the line "
-                 "lengths and the width can tell at all (see below).\n")
+                 "the files whose bytes other than white space are unchanged. The **fit bound** "
+                 "and **threshold reader** columns, for the flush layout, say how much of it a "
+                 "reader of line lengths can restore at all (see below).\n")
     parts.append("### By layout\n")
     parts.append(overall_by_layout(figures) + "\n")
     parts.append("### Against the targets\n")
