@@ -252,8 +252,10 @@ def write_failures(directory, converter, entry, failed, in_lines, out_lines, fai
             handle.write(f"the conversion failed: {failure}\n")
         for item, where in failed[:FAILURES_PER_FILE]:
             first, count = item["first"], item["count"]
-            handle.write(f"\n== {item['kind']} {item['source']}, input lines {first + 1}-"
-                         f"{first + count}, expected as one line:\n   {shown(item['text'])}\n")
+            kind = "short paragraph" if item.get("short") else item["kind"]
+            origin = f" from {item['source']}" if item["source"] else ""
+            handle.write(f"\n== {kind}{origin}, input lines {first + 1}-{first + count}, "
+                         f"expected as one line:\n   {shown(item['text'])}\n")
             handle.write("-- input:\n")
             for n in range(max(0, first - 2), min(len(in_lines), first + count + 2)):
                 mark = ">" if first <= n < first + count else " "

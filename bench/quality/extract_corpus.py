@@ -257,6 +257,9 @@ def main():
         for what, items in found.items():
             items = unique(items)
             counts[what] = len(items)
+            if what == "long":
+                counts["dialogue"] = sum(1 for t in items if t.startswith("\u2014 "))
+                counts["hyphenated"] = sum(1 for t in items if re.search(r"\w-\w", t))
             for item in items:
                 corpus["items"].append({"source": name, "lang": lang, "split": split,
                                         "kind": what, "text": item})

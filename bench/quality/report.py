@@ -2,7 +2,7 @@
 
 import collections
 
-NAMES = {"auto": "automatic mode (`--auto`)", "fixed": "fixed rule (no options)",
+NAMES = {"ideal": "the truth itself (a check of the scoring)", "auto": "automatic mode (`--auto`)", "fixed": "fixed rule (no options)",
          "fmt": "`fmt -c -w 2500`", "par": "`par w9999 p0 s0`"}
 SHORT = {"ideal": "ideal", "auto": "auto", "fixed": "fixed", "fmt": "fmt -c", "par": "par"}
 DIMENSIONS = ["wrapper", "width", "layout", "encoding", "eol", "lang", "split"]
@@ -66,7 +66,7 @@ def summary(figures):
 
 def converter_columns(figures):
     columns = []
-    for converter in ["auto", "fixed", "fmt", "par"]:
+    for converter in ["ideal", "auto", "fixed", "fmt", "par"]:
         if converter in figures["results"]:
             columns.append((converter, figures["results"][converter]))
         elif converter in figures["status"]:
@@ -183,14 +183,16 @@ def slice_table(figures):
 
 
 def sources_table(figures):
-    rows = ["| source | language | split | Debian package | paragraphs found | used | short "
-            "paragraphs | verse stanzas | headings | list items |",
-            "|---|---|---|---|---:|---:|---:|---:|---:|---:|"]
+    rows = ["| source | language | split | Debian package | paragraphs found | of them dialogue "
+            "| with a hyphenated word | used in the files | short paragraphs | verse stanzas | "
+            "headings | list items |",
+            "|---|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|"]
     totals = collections.Counter()
     for source in figures["sources"]:
         counts = source["counts"]
         rows.append(f"| {source['name']} | {source['lang']} | {source['split']} | "
-                    f"`{source['package']}` | {counts.get('long', 0)} | {source['used']} | "
+                    f"`{source['package']}` | {counts.get('long', 0)} | "
+                    f"{counts.get('dialogue', 0)} | {counts.get('hyphenated', 0)} | {source['used']} | "
                     f"{counts.get('short', 0)} | {counts.get('verse', 0)} | "
                     f"{counts.get('heading', 0)} | {counts.get('item', 0)} |")
         totals[(source["lang"], source["split"])] += source["used"]

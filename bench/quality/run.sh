@@ -2,7 +2,9 @@
 # Runs the quality evaluation of the unwrappers: bench/quality/run.sh BUILD_DIR [options].
 #   --quick            dev sources and widths 60 and 80 only; the figures go to
 #                      BUILD_DIR/quality/quality-quick.md instead of docs/quality.md
-#   --converters LIST  comma-separated, of auto, fixed, fmt, par (default: all four)
+#   --converters LIST  comma-separated, of auto, fixed, fmt, par (default: all four; with fewer,
+#                      the figures go to BUILD_DIR/quality/quality-partial.md); "ideal" scores
+#                      the truth itself, a check that the scoring gives it 100 %
 #   --failures DIR     writes a report of every file with a paragraph or structure line that did
 #                      not come out whole, per converter
 # The corpus comes from the Debian documentation packages that `./build.sh quality` installs.
@@ -16,10 +18,12 @@ readonly CLI=$BUILD/cli/linejoin-cli
 
 quick=()
 evaluate=()
+partial=
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) quick=(--quick) ;;
     --converters | --failures)
+      [ "$1" = --converters ] && partial=1
       [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 2; }
       evaluate+=("$1" "$2")
       shift
@@ -33,8 +37,11 @@ done
 work=$BUILD/quality
 data=$work/files${quick:+-quick}
 mkdir -p "$work"
+# Only a full run of every converter rewrites the figures under docs/.
 if [ ${#quick[@]} -gt 0 ]; then
   report=$work/quality-quick.md
+elif [ -n "$partial" ]; then
+  report=$work/quality-partial.md
 else
   report=docs/quality.md
 fi
