@@ -16,6 +16,7 @@ import concurrent.futures
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -49,7 +50,6 @@ def write_ideal(entry, target):
     """Writes what a perfect unwrapper would give for the file of `entry`."""
     slice_ = entry["slice"]
     eol = EOLS[slice_["eol"]]
-    separator = eol + eol if slice_["layout"] == "blank" else eol
     lines, previous = [], None
     for item in entry["items"]:
         block = item["kind"] if item["kind"] != "para" else None
@@ -60,7 +60,6 @@ def write_ideal(entry, target):
     encoding = slice_["encoding"] if slice_["lang"] == "ru" else "ascii"
     with open(target, "wb") as handle:
         handle.write((eol.join(lines) + eol).encode(encoding))
-    del separator
 
 
 def run_one(converter, cli, source, target, entry=None):
@@ -86,13 +85,14 @@ def run_one(converter, cli, source, target, entry=None):
 
 
 def auto_available(cli, scratch):
-    """True when linejoin-cli takes --auto; the mode may still be only a placeholder."""
+    """False when linejoin-cli rejects --auto as a usage error (exit 2); the mode may still be
+    only a placeholder, and its failures on single files are counted as such."""
     source = os.path.join(scratch, "probe.txt")
     with open(source, "wb") as handle:
         handle.write(b"probe\r\n")
     result = subprocess.run([cli, "--auto", source, source + ".out"], stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
-    return result.returncode == 0
+    return result.returncode != 2
 
 
 def normalised(line):
@@ -127,6 +127,7 @@ def room_after(lines, width, wrapper):
 
 
 def boundaries_kept(item, kept):
+    """True when the breaks before and after the item are both kept."""
     first, last = item["first"], item["first"] + item["count"] - 1
     return (first == 0 or kept[first - 1]) and kept[last]
 
@@ -238,6 +239,7 @@ def shown(line, limit=None):
 
 
 def write_failures(directory, converter, entry, failed, in_lines, out_lines, failure):
+    """Writes the report of what did not come out whole in one output, if anything."""
     if not failed:
         return
     path = os.path.join(directory, converter, entry["name"] + ".txt")
@@ -267,6 +269,7 @@ def write_failures(directory, converter, entry, failed, in_lines, out_lines, fai
 
 
 def main():
+    """Runs every converter on every file, scores them and writes the figures."""
     args = sys.argv[1:]
     options = {"--converters": ",".join(CONVERTERS), "--failures": None, "--report": None,
                "--json": None, "--template": None}
@@ -307,6 +310,8 @@ def main():
                                                                target, entry)
     results = {}
     for converter in converters:
+        if options["--failures"]:
+            shutil.rmtree(os.path.join(options["--failures"], converter), ignore_errors=True)
         per_file = []
         for entry in files:
             failure = jobs[(converter, entry["name"])].result()
@@ -320,7 +325,7 @@ def main():
                                out_lines, failure)
             per_file.append({"slice": entry["slice"], "counts": dict(counts)})
         results[converter] = per_file
-    subprocess.run(["rm", "-rf", scratch], check=False)
+    shutil.rmtree(scratch, ignore_errors=True)
 
     figures = {"corpus": manifest["corpus"], "files": len(files), "status": status,
                "results": results, "sources": manifest["sources"]}

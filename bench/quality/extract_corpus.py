@@ -53,10 +53,12 @@ SENTENCE_END = re.compile(r"[.!?\u2026][\"'\u00bb)]*\s+[\"'\u00ab(\u2014-]*[A-Z\
 
 
 def collapse(text):
+    """The text with each run of white space read as one space."""
     return " ".join(text.split())
 
 
 def encodable(text, lang):
+    """True when the language's files can hold every character of the text."""
     try:
         text.encode("cp1251" if lang == "ru" else "ascii")
         return True
@@ -75,6 +77,7 @@ def normalise(text, lang):
 
 
 def letters_of_language(text, lang):
+    """True when the text's letters are those of its language."""
     letters = [c for c in text if c.isalpha()]
     if not letters:
         return False
@@ -96,6 +99,7 @@ def starts_well(text):
 
 
 def sentences(text):
+    """The number of sentences the text seems to hold."""
     return len(SENTENCE_END.findall(text)) + 1
 
 
@@ -133,6 +137,7 @@ class HtmlText(html.parser.HTMLParser):
 
 
 def from_html(paths, lang):
+    """Prose paragraphs, short paragraphs, headings and list items of HTML manual pages."""
     found = {"long": [], "short": [], "heading": [], "item": []}
     for path in paths:
         reader = HtmlText()
@@ -158,6 +163,7 @@ def from_html(paths, lang):
 
 
 def fortune_entries(path):
+    """The entries of one fortune file, or none when it is not UTF-8 text."""
     with open(path, "rb") as handle:
         data = handle.read()
     try:
@@ -182,6 +188,8 @@ def join_wrapped(lines):
 
 
 def from_fortunes(paths, lang, parity):
+    """Prose paragraphs, short paragraphs and verse stanzas of the fortune files whose place
+    in name order has the given parity."""
     found = {"long": [], "short": [], "verse": []}
     files = [p for p in sorted(paths) if "." not in os.path.basename(p)
              and os.path.basename(p) not in FORTUNE_SKIP and os.path.isfile(p)]
@@ -235,6 +243,7 @@ def from_fortunes(paths, lang, parity):
 
 
 def unique(items):
+    """The items without repeats, in their first order."""
     seen, out = set(), []
     for item in items:
         key = json.dumps(item, ensure_ascii=False)
@@ -245,6 +254,7 @@ def unique(items):
 
 
 def main():
+    """Extracts every source and writes the corpus."""
     if len(sys.argv) != 2:
         sys.exit("usage: extract_corpus.py OUT.json")
     corpus = {"sources": [], "items": []}
@@ -265,7 +275,8 @@ def main():
                                         "kind": what, "text": item})
         corpus["sources"].append({"name": name, "lang": lang, "split": split, "package": package,
                                   "counts": counts})
-    blob = json.dumps(corpus, ensure_ascii=False, indent=0, sort_keys=True)
+    # The digest names the texts alone, so that it changes only when they do.
+    blob = json.dumps(corpus["items"], ensure_ascii=False, sort_keys=True)
     corpus["digest"] = hashlib.sha256(blob.encode()).hexdigest()[:16]
     with open(sys.argv[1], "w", encoding="utf-8") as handle:
         json.dump(corpus, handle, ensure_ascii=False, indent=0, sort_keys=True)

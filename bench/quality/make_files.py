@@ -80,6 +80,7 @@ def run_filter(command, paragraphs, lead, env=None):
 
 
 def wrap(wrapper, paragraphs, width, lead):
+    """Each paragraph wrapped at `width` by `wrapper`, its first line `lead` columns in."""
     if wrapper == "textwrap":
         return wrap_textwrap(paragraphs, width, lead)
     if wrapper == "fmt":
@@ -91,14 +92,17 @@ def wrap(wrapper, paragraphs, width, lead):
 
 
 def non_space(text):
+    """The text without its white space."""
     return "".join(text.split())
 
 
 def roman(n):
+    """A Roman numeral for a chapter number."""
     return ROMAN[(n - 1) % len(ROMAN)]
 
 
 def heading_text(rng, lang, pool, number):
+    """A heading: a real one of the manuals, or a chapter or part heading as books have."""
     if pool and rng.random() < 0.5:
         return rng.choice(pool)
     form = rng.choice(CHAPTER_HEADINGS[lang])
@@ -200,6 +204,7 @@ def make_file(rng, corpus, slice_, width):
 
 
 def slices(quick):
+    """Every slice and split to make a file for; with `quick`, dev files at two widths."""
     for lang in LANGS:
         for split in (["dev"] if quick else SPLITS):
             for wrapper in WRAPPERS:
@@ -213,6 +218,7 @@ def slices(quick):
 
 
 def main():
+    """Makes every file and the manifest."""
     args = [a for a in sys.argv[1:] if a != "--quick"]
     quick = "--quick" in sys.argv[1:]
     if len(args) != 2:

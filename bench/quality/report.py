@@ -13,11 +13,13 @@ FLUSH_OVERALL = 90.0
 
 
 def add(total, counts):
+    """Adds one set of counts to a total."""
     for key, value in counts.items():
         total[key] += value
 
 
 def grouped(per_file, keys):
+    """The counts of the files summed per value of the slice keys, in sorted order."""
     groups = collections.OrderedDict()
     for row in sorted(per_file, key=lambda r: tuple(str(r["slice"][k]).zfill(4) for k in keys)):
         key = tuple(row["slice"][k] for k in keys)
@@ -26,6 +28,7 @@ def grouped(per_file, keys):
 
 
 def share(counts, part, whole):
+    """`part` as a share of `whole`, in per cent; NaN when there is no whole."""
     return 100.0 * counts[part] / counts[whole] if counts[whole] else float("nan")
 
 
@@ -41,10 +44,12 @@ def scores(counts):
 
 
 def pct(value):
+    """A share as the tables show it."""
     return "–" if value != value else f"{value:.1f}"
 
 
 def passes(layout, values):
+    """True when the scores of one slice meet the targets of its layout."""
     para, struct, exact = values[:3]
     para_target, struct_target = TARGETS[layout]
     return para >= para_target and struct >= struct_target and exact >= 100.0
@@ -65,6 +70,7 @@ def summary(figures):
 
 
 def converter_columns(figures):
+    """(converter, per-file counts or None when it was not built), in the tables' order."""
     columns = []
     for converter in ["ideal", "auto", "fixed", "fmt", "par"]:
         if converter in figures["results"]:
@@ -75,6 +81,7 @@ def converter_columns(figures):
 
 
 def dimension_table(figures, dimension, with_bound=False):
+    """The scores of each converter per value of one dimension, as a Markdown table."""
     columns = converter_columns(figures)
     head = f"| {dimension} |"
     rule = "|---|"
@@ -108,10 +115,12 @@ def dimension_table(figures, dimension, with_bound=False):
 
 
 def overall_by_layout(figures):
+    """The scores per layout, with the flush layout's bounds."""
     return dimension_table(figures, "layout", with_bound=True)
 
 
 def flush_only(per_file):
+    """The counts of the flush layout's files."""
     return [row for row in per_file if row["slice"]["layout"] == "flush"]
 
 
@@ -143,6 +152,23 @@ def target_table(figures):
         cells.append(f"{pct(para)} % {'pass' if para >= FLUSH_OVERALL else 'fail'}")
     rows.append(f"| flush, all slices | paragraphs ≥ {FLUSH_OVERALL:g} % | " + " | ".join(cells)
                 + " |")
+    any_files = next((p for _, p in columns if p is not None), None)
+    if any_files:
+        flush = grouped(flush_only(any_files), SLICE_KEYS)
+        para_target, struct_target = TARGETS["flush"]
+        fit = sum(1 for c in flush.values() if scores(c)[3] >= para_target)
+        both = sum(1 for c in flush.values()
+                   if scores(c)[3] >= para_target and scores(c)[4] >= struct_target)
+        total = collections.Counter()
+        for counts in flush.values():
+            add(total, counts)
+        rows.append("")
+        rows.append(f"In the flush layout, the fit bound reaches the paragraph target in {fit} "
+                    f"of {len(flush)} slices, and both that target and the structure target in "
+                    f"{both}; over all flush files it is {pct(scores(total)[3])} % for "
+                    f"paragraphs (target {FLUSH_OVERALL:g} %) and {pct(scores(total)[4])} % for "
+                    f"structure lines. Past those figures only cues other than the line lengths "
+                    f"can take a converter.")
     return "\n".join(rows)
 
 
@@ -183,6 +209,7 @@ def slice_table(figures):
 
 
 def sources_table(figures):
+    """The corpus's sources and what each gave, as a Markdown table."""
     rows = ["| source | language | split | Debian package | paragraphs found | of them dialogue "
             "| with a hyphenated word | used in the files | short paragraphs | verse stanzas | "
             "headings | list items |",
@@ -202,6 +229,7 @@ def sources_table(figures):
 
 
 def results_section(figures):
+    """The tables of the results: per layout, against the targets, per dimension."""
     parts = []
     status = "; ".join(f"{NAMES[c]}: {s}" for c, s in figures["status"].items())
     parts.append(f"{figures['files']} files, corpus digest `{figures['corpus']}`."

@@ -7,10 +7,13 @@
 #                      the truth itself, a check that the scoring gives it 100 %
 #   --failures DIR     writes a report of every file with a paragraph or structure line that did
 #                      not come out whole, per converter
+#   --corpus FILE      takes the corpus from FILE (JSON, as extract_corpus.py writes it) instead
+#                      of extracting it; the figures go to BUILD_DIR/quality/quality-corpus.md
 # The corpus comes from the Debian documentation packages that `./build.sh quality` installs.
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-readonly BUILD=${1:?usage: bench/quality/run.sh BUILD_DIR [--quick] [--converters LIST] [--failures DIR]}
+[ $# -ge 1 ] || { echo "usage: bench/quality/run.sh BUILD_DIR [--quick] [--converters LIST] [--failures DIR] [--corpus FILE]" >&2; exit 2; }
+BUILD=$(realpath -m "$1")
+readonly BUILD
 shift
 readonly PYTHON=/usr/bin/python3
 readonly HERE=bench/quality
@@ -19,13 +22,24 @@ readonly CLI=$BUILD/cli/linejoin-cli
 quick=()
 evaluate=()
 partial=
+corpus=
 while [ $# -gt 0 ]; do
   case $1 in
     --quick) quick=(--quick) ;;
-    --converters | --failures)
-      [ "$1" = --converters ] && partial=1
+    --converters)
       [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 2; }
       evaluate+=("$1" "$2")
+      partial=1
+      shift
+      ;;
+    --failures)
+      [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 2; }
+      evaluate+=("$1" "$(realpath -m "$2")")
+      shift
+      ;;
+    --corpus)
+      [ $# -ge 2 ] || { echo "run.sh: $1 needs a value" >&2; exit 2; }
+      corpus=$(realpath "$2")
       shift
       ;;
     *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
@@ -33,6 +47,7 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+cd "$(dirname "$0")/../.."
 [ -x "$CLI" ] || { echo "run.sh: $CLI is missing; build it first (./build.sh quality does)" >&2; exit 1; }
 work=$BUILD/quality
 data=$work/files${quick:+-quick}
@@ -40,6 +55,8 @@ mkdir -p "$work"
 # Only a full run of every converter rewrites the figures under docs/.
 if [ ${#quick[@]} -gt 0 ]; then
   report=$work/quality-quick.md
+elif [ -n "$corpus" ]; then
+  report=$work/quality-corpus.md
 elif [ -n "$partial" ]; then
   report=$work/quality-partial.md
 else
@@ -47,9 +64,12 @@ else
 fi
 
 start=$(date +%s)
-"$PYTHON" "$HERE/extract_corpus.py" "$work/corpus.json"
+if [ -z "$corpus" ]; then
+  corpus=$work/corpus.json
+  "$PYTHON" "$HERE/extract_corpus.py" "$corpus"
+fi
 rm -rf "$data"
-"$PYTHON" "$HERE/make_files.py" "$work/corpus.json" "$data" "${quick[@]}"
+"$PYTHON" "$HERE/make_files.py" "$corpus" "$data" "${quick[@]}"
 "$PYTHON" "$HERE/evaluate.py" "$data" "$CLI" --report "$report" --json "$work/figures.json" \
   --template "$HERE/quality_template.md" "${evaluate[@]}"
 echo "run.sh: figures in $report ($(($(date +%s) - start)) s)"
