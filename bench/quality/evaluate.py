@@ -106,9 +106,11 @@ def first_chunk(line, wrapper):
     """The shortest piece of a line's first word that its wrapper could have moved up a line."""
     word = line.split()[0] if line.split() else ""
     if wrapper == "textwrap":
-        match = re.match(r"^(\w+-)(?=\w)", word)
+        # Where textwrap may break a hyphenated word: after two letters and a hyphen, before
+        # a letter, an optional hyphen and a letter.
+        match = re.match(r"^\S*?[^\W\d_]{2}-(?=[^\W\d_]-?[^\W\d_])", word)
         if match:
-            return match.group(1)
+            return match.group(0)
     return word
 
 
