@@ -173,6 +173,15 @@ def fortune_entries(path):
     return [entry for entry in re.split(r"\n%\n", text.replace("\r", ""))]
 
 
+def verse_like(block):
+    """True for lines laid out as verse: nearly every line after the first begins with a
+    capital letter, which the lines of wrapped prose seldom do."""
+    if len(block) < 2:
+        return False
+    capitals = sum(1 for line in block[1:] if re.match(r"[A-Z\u0410-\u042f\u0401]", line))
+    return capitals >= 0.7 * (len(block) - 1) and (len(block) >= 3 or max(map(len, block)) < 45)
+
+
 def join_wrapped(lines):
     """Joins the lines of one fortune paragraph, a word broken after a hyphen back into one."""
     out = ""
@@ -216,6 +225,8 @@ def from_fortunes(paths, lang, parity):
                                           for v in verse):
                         found["verse"].append(verse)
                     continue
+                if verse_like(block):
+                    continue  # verse with long lines: neither a stanza of short lines nor prose
                 paragraphs, current = [], []
                 for line in block:
                     if re.match(dash, line) and current:

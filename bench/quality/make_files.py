@@ -154,7 +154,7 @@ def make_file(rng, corpus, slice_, width):
                   if max(len(verse_indent + line) for line in v) <= structure_limit]
     heading_pool = [h for s in by_kind.get("heading", {}).values() for h in s]
     item_pool = [i for s in by_kind.get("item", {}).values() for i in s]
-    item_pool += [t.rstrip(".!?") for s in by_kind["short"].values() for t in s
+    item_pool += [t.rstrip(".!?").rstrip() for s in by_kind["short"].values() for t in s
                   if not t.startswith("\u2014")]
     blocks = []
     for _ in range(BLOCKS_PER_FILE["verse"]):
