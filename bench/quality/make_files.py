@@ -27,9 +27,9 @@ EOLS = {"crlf": "\r\n", "lf": "\n"}
 LANGS = ["ru", "en"]
 SPLITS = ["dev", "test"]
 
-LONG_PER_FILE = 40
-SHORT_PER_FILE = 8
-BLOCKS_PER_FILE = {"verse": 2, "heading": 2, "list": 2}
+LONG_PER_FILE = 60
+SHORT_PER_FILE = 10
+BLOCKS_PER_FILE = {"verse": 3, "heading": 3, "list": 3}
 TAB_COLUMNS = 4  # how wide the wrappers take an indenting tab to be, as a word processor's stop
 
 CHAPTER_HEADINGS = {

@@ -154,6 +154,14 @@ def target_table(figures):
                 + " |")
     any_files = next((p for _, p in columns if p is not None), None)
     if any_files:
+        slices = grouped(any_files, SLICE_KEYS)
+        para = sum(c["para"] for c in slices.values()) / len(slices)
+        struct = sum(c["struct"] for c in slices.values()) / len(slices)
+        rows.append("")
+        rows.append(f"A slice holds on average {para:.0f} paragraphs and {struct:.0f} structure "
+                    f"lines (its dev and test files), so that one miss costs it "
+                    f"{100 / para:.1f} % of its paragraphs or {100 / struct:.1f} % of its "
+                    f"structure lines.")
         flush = grouped(flush_only(any_files), SLICE_KEYS)
         para_target, struct_target = TARGETS["flush"]
         fit = sum(1 for c in flush.values() if scores(c)[3] >= para_target)
