@@ -10,7 +10,6 @@ language and its split ("dev" or "test"). The same packages give the same corpus
 """
 
 import glob
-import gzip
 import hashlib
 import html.parser
 import json
@@ -18,22 +17,30 @@ import os
 import re
 import sys
 
-# Each source: name, language, split, Debian package, kind of reader, files (globs).
+# Each source: name, language, split, Debian package, how to read it, its files (a glob), and
+# for fortune files which of them (alternate files in name order: 0 the first, 1 the second).
+FORTUNES_RU = "/usr/share/games/fortunes/ru/*"
+FORTUNES_EN = "/usr/share/games/fortunes/*"
 SOURCES = [
-    ("fortunes-ru/a", "ru", "dev", "fortunes-ru", "fortune", "/usr/share/games/fortunes/ru/*", 0),
-    ("fortunes-ru/b", "ru", "test", "fortunes-ru", "fortune", "/usr/share/games/fortunes/ru/*", 1),
-    ("maint-guide-ru", "ru", "dev", "maint-guide-ru", "html", "/usr/share/doc/maint-guide-ru/html/*.ru.html", None),
-    ("debian-faq-ru", "ru", "dev", "debian-faq-ru", "html", "/usr/share/doc/debian/FAQ/ru/*.ru.html", None),
+    ("fortunes-ru/a", "ru", "dev", "fortunes-ru", "fortune", FORTUNES_RU, 0),
+    ("fortunes-ru/b", "ru", "test", "fortunes-ru", "fortune", FORTUNES_RU, 1),
+    ("maint-guide-ru", "ru", "dev", "maint-guide-ru", "html",
+     "/usr/share/doc/maint-guide-ru/html/*.ru.html", None),
+    ("debian-faq-ru", "ru", "dev", "debian-faq-ru", "html",
+     "/usr/share/doc/debian/FAQ/ru/*.ru.html", None),
     ("developers-reference-ru", "ru", "test", "developers-reference-ru", "html",
      "/usr/share/developers-reference/ru/*.html", None),
-    ("aptitude-doc-ru", "ru", "test", "aptitude-doc-ru", "html", "/usr/share/doc/aptitude/html/ru/*.html", None),
-    ("fortunes/a", "en", "dev", "fortunes", "fortune", "/usr/share/games/fortunes/*", 0),
-    ("fortunes/b", "en", "test", "fortunes", "fortune", "/usr/share/games/fortunes/*", 1),
-    ("maint-guide", "en", "dev", "maint-guide", "html", "/usr/share/doc/maint-guide/html/*.en.html", None),
+    ("aptitude-doc-ru", "ru", "test", "aptitude-doc-ru", "html",
+     "/usr/share/doc/aptitude/html/ru/*.html", None),
+    ("fortunes/a", "en", "dev", "fortunes", "fortune", FORTUNES_EN, 0),
+    ("fortunes/b", "en", "test", "fortunes", "fortune", FORTUNES_EN, 1),
+    ("maint-guide", "en", "dev", "maint-guide", "html",
+     "/usr/share/doc/maint-guide/html/*.en.html", None),
     ("debian-faq", "en", "dev", "debian-faq", "html", "/usr/share/doc/debian/FAQ/*.en.html", None),
     ("developers-reference", "en", "test", "developers-reference", "html",
      "/usr/share/developers-reference/*.html", None),
-    ("aptitude-doc-en", "en", "test", "aptitude-doc-en", "html", "/usr/share/doc/aptitude/html/en/*.html", None),
+    ("aptitude-doc-en", "en", "test", "aptitude-doc-en", "html",
+     "/usr/share/doc/aptitude/html/en/*.html", None),
 ]
 
 # Fortune files that are not prose: pictures, program code, word lists.
@@ -49,7 +56,9 @@ LONGEST_WORD = 24  # longer words are paths or addresses, and would not fit the 
 SHORT_MAX = 38  # a short paragraph fits on one line at the narrowest width
 LONG_MIN = 100
 LONG_MAX = 1200
-SENTENCE_END = re.compile(r"[.!?\u2026][\"'\u00bb)]*\s+[\"'\u00ab(\u2014-]*[A-Z\u0410-\u042f\u0401]")
+# A sentence's end: its mark, closing quotes or brackets, space, and the next one's capital.
+SENTENCE_END = re.compile(
+    r"[.!?\u2026][\"'\u00bb)]*\s+[\"'\u00ab(\u2014-]*[A-Z\u0410-\u042f\u0401]")
 
 
 def collapse(text):

@@ -2,7 +2,8 @@
 
 import collections
 
-NAMES = {"ideal": "the truth itself (a check of the scoring)", "auto": "automatic mode (`--auto`)", "fixed": "fixed rule (no options)",
+NAMES = {"ideal": "the truth itself (a check of the scoring)",
+         "auto": "automatic mode (`--auto`)", "fixed": "fixed rule (no options)",
          "fmt": "`fmt -c -w 2500`", "par": "`par w9999 p0 s0`"}
 SHORT = {"ideal": "ideal", "auto": "auto", "fixed": "fixed", "fmt": "fmt -c", "par": "par"}
 DIMENSIONS = ["wrapper", "width", "layout", "encoding", "eol", "lang", "split"]
@@ -138,8 +139,8 @@ def target_table(figures):
             slices = grouped([r for r in per_file if r["slice"]["layout"] == layout], SLICE_KEYS)
             good = sum(1 for counts in slices.values() if passes(layout, scores(counts)))
             cells.append(f"{good} of {len(slices)}")
-        rows.append(f"| {layout} | paragraphs ≥ {para_target:g} %, structure ≥ {struct_target:g} "
-                    f"%, exact 100 % | " + " | ".join(cells) + " |")
+        rows.append(f"| {layout} | paragraphs ≥ {para_target:g} %, structure ≥ "
+                    f"{struct_target:g} %, exact 100 % | " + " | ".join(cells) + " |")
     cells = []
     for converter, per_file in columns:
         if per_file is None:
@@ -227,7 +228,8 @@ def sources_table(figures):
         counts = source["counts"]
         rows.append(f"| {source['name']} | {source['lang']} | {source['split']} | "
                     f"`{source['package']}` | {counts.get('long', 0)} | "
-                    f"{counts.get('dialogue', 0)} | {counts.get('hyphenated', 0)} | {source['used']} | "
+                    f"{counts.get('dialogue', 0)} | {counts.get('hyphenated', 0)} | "
+                    f"{source['used']} | "
                     f"{counts.get('short', 0)} | {counts.get('verse', 0)} | "
                     f"{counts.get('heading', 0)} | {counts.get('item', 0)} |")
         totals[(source["lang"], source["split"])] += source["used"]

@@ -11,7 +11,8 @@
 #                      of extracting it; the figures go to BUILD_DIR/quality/quality-corpus.md
 # The corpus comes from the Debian documentation packages that `./build.sh quality` installs.
 set -euo pipefail
-[ $# -ge 1 ] || { echo "usage: bench/quality/run.sh BUILD_DIR [--quick] [--converters LIST] [--failures DIR] [--corpus FILE]" >&2; exit 2; }
+readonly USAGE="usage: bench/quality/run.sh BUILD_DIR [--quick] [--converters LIST] [--failures DIR] [--corpus FILE]"
+[ $# -ge 1 ] || { echo "$USAGE" >&2; exit 2; }
 BUILD=$(realpath -m "$1")
 readonly BUILD
 shift
@@ -48,7 +49,10 @@ while [ $# -gt 0 ]; do
 done
 
 cd "$(dirname "$0")/../.."
-[ -x "$CLI" ] || { echo "run.sh: $CLI is missing; build it first (./build.sh quality does)" >&2; exit 1; }
+if [ ! -x "$CLI" ]; then
+  echo "run.sh: $CLI is missing; build it first (./build.sh quality does)" >&2
+  exit 1
+fi
 work=$BUILD/quality
 data=$work/files${quick:+-quick}
 mkdir -p "$work"
