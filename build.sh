@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs linejoin: `./build.sh run`, `test`, `bench` or `package`.
+# Sets up, builds and runs linejoin: `./build.sh run`, `test`, `bench`, `package` or
+# `quality [--quick] [--converters LIST] [--failures DIR]`.
 # Installs the Debian packages each needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,8 +20,13 @@ readonly BENCH_PACKAGES=(libbenchmark-dev time bc)
 # dpkg-dev: dpkg-shlibdeps finds the package's dependencies; lintian checks the package.
 readonly PACKAGE_PACKAGES=(dpkg-dev binutils gzip lintian)
 
+# The wrappers and baselines of the quality evaluation, and the manuals its prose comes from.
+readonly QUALITY_PACKAGES=(python3 par coreutils fortunes fortunes-ru debian-faq debian-faq-ru
+  maint-guide maint-guide-ru developers-reference developers-reference-ru aptitude-doc-en
+  aptitude-doc-ru)
+
 usage() {
-  echo "usage: ./build.sh run | test | bench | package" >&2
+  echo "usage: ./build.sh run | test | bench | package | quality [--quick] [--converters LIST] [--failures DIR]" >&2
   exit 2
 }
 
@@ -127,5 +133,11 @@ case "${1:-}" in
     bench/batch.sh "$BUILD"
     ;;
   package) build_package ;;
+  quality)
+    shift
+    ensure_packages "${BASE_PACKAGES[@]}" "${QUALITY_PACKAGES[@]}"
+    configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=OFF
+    bench/quality/run.sh "$BUILD" "$@"
+    ;;
   *) usage ;;
 esac
