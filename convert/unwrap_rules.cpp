@@ -63,12 +63,15 @@ bool BeginsStructure(const LineFeatures& b, const LineFeatures* c, const TextCon
   if (!OpensSentence(b.opening) || b.indent > 0 || !IsShort(b, c, style)) {
     return false;
   }
+  // Another short line in the same block: a stanza or a list goes on.
+  const bool shortFollows = c != nullptr && !c->blank && c->indent == 0 &&
+                            !StandsAlone(*c, style.width) && IsShort(*c, nullptr, style);
   if (b.closing != Closing::kSentenceEnd) {
     // A heading stands before a new start; a line that the sentence runs on from does not.
-    return c == nullptr || c->blank || c->indent > b.indent || OpensSentence(c->opening);
+    return c == nullptr || c->blank || c->indent > b.indent || OpensSentence(c->opening) ||
+           c->listItem || c->opening == Opening::kBullet || shortFollows;
   }
-  return c != nullptr && !c->blank && c->indent == 0 && OpensSentence(c->opening) && !c->listItem &&
-         !StandsAlone(*c, style.width) && IsShort(*c, nullptr, style);
+  return shortFollows && !c->listItem && OpensSentence(c->opening);
 }
 
 BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextConventions& style,
@@ -114,8 +117,8 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   }
   // One list item after another; a wrapped line may begin with "7. " only where it was full.
   // A dash is dialogue, decided below by the line before it alone.
-  if (b.listItem && b.opening != Opening::kDash &&
-      (a.listItem || !full || a.closing == Closing::kSentenceEnd)) {
+  if (b.listItem && (a.listItem || (b.opening != Opening::kDash &&
+                                    (!full || a.closing == Closing::kSentenceEnd)))) {
     return BreakDecision::kKeep;
   }
   const bool sentenceBreak = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
