@@ -60,12 +60,16 @@ bool BeginsStructure(const LineFeatures& b, const LineFeatures* c, const TextCon
   if (StandsAlone(b, style.width)) {
     return true;
   }
-  if (!OpensSentence(b.opening) || b.indent > 0 || !IsShort(b, c, style)) {
+  // After a wrapper that leaves room, only lines far shorter than its own count as short here.
+  const auto isShort = [&style](const LineFeatures& line, const LineFeatures* next) {
+    return IsShort(line, next, style);
+  };
+  if (!OpensSentence(b.opening) || b.indent > 0 || !isShort(b, c)) {
     return false;
   }
   // Another short line in the same block: a stanza or a list goes on.
   const bool shortFollows = c != nullptr && !c->blank && c->indent == 0 &&
-                            !StandsAlone(*c, style.width) && IsShort(*c, nullptr, style);
+                            !StandsAlone(*c, style.width) && isShort(*c, nullptr);
   if (b.closing != Closing::kSentenceEnd) {
     // A heading stands before a new start; a line that the sentence runs on from does not.
     return c == nullptr || c->blank || c->indent > b.indent || OpensSentence(c->opening) ||
@@ -153,7 +157,7 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   // or a sign after a line that ended mid-sentence.
   const bool continues = a.closing != Closing::kSentenceEnd &&
                          (b.opening == Opening::kLowercase || b.opening == Opening::kOther ||
-                          b.opening == Opening::kDash);
+                          b.opening == Opening::kDash || b.opening == Opening::kQuote);
   if (continues) {
     // The sentence goes on: only a line far shorter than the rest ends here, unless short lines
     // follow one another, as in verse.
@@ -166,16 +170,16 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
                ? Joined(a, b, conventions, options)
                : BreakDecision::kKeep;
   }
-  // Where blank lines or indents mark the paragraphs, a sentence that ends before a full line
-  // goes on in the same paragraph.
-  if (sentenceBreak && !IsFarShort(a, conventions) && !IsFarShort(b, conventions)) {
+  // Where blank lines or indents mark the paragraphs, a line that is not far short, before
+  // another such line, is prose in the same paragraph.
+  const bool capital = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd;
+  if (!onlyLengthsMark && !capital && !IsFarShort(a, conventions) && !IsFarShort(b, conventions)) {
     return Joined(a, b, conventions, options);
   }
   // No sentence ends, yet the next line begins with a capital: a name, or a line of verse.
   const bool capitalRun = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd &&
                           IsFarShort(b, conventions) && FollowedInBlock(b, c);
   // A capital after an open sentence is a name or a line of verse: no first-line allowance.
-  const bool capital = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd;
   if (slack > (capital ? conventions.slack : allowance) || capitalRun) {
     return BreakDecision::kKeep;
   }
