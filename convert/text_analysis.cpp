@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "convert/line_features.h"
@@ -91,6 +92,10 @@ struct TextAnalyzer::State {
   }
 
   void TakeLine(const SplitLine& line) {
+    // The lines before this one decide how it is read, so a line reads the same wherever the
+    // pieces were cut, also when it is too long to be held whole.
+    const bool chars = validator.Valid();
+    const Script script = CurrentScript();
     std::string_view text = line.text;
     validator.Feed(text);
     validator.Feed(BreakBytes(line.end));
@@ -102,18 +107,22 @@ struct TextAnalyzer::State {
     if (line.continued) {
       return;  // the rest of a line too long to matter
     }
-    if (!validator.Valid()) {
+    const bool tooLong = line.fragment || text.size() > LineSplitter::kLongestHeldLine;
+    text = text.substr(0, LineSplitter::kLongestHeldLine);
+    if (!chars) {
       SampleCodePage(text);
     }
-    const bool chars = validator.Valid();
-    const LineFeatures features = DescribeLine(text, CurrentScript(), chars);
+    LineFeatures features = DescribeLine(text, script, chars);
+    if (tooLong) {
+      features.length = std::numeric_limits<std::uint32_t>::max();
+    }
     if (!features.blank && sampledLines < kSentenceSample) {
       ++sampledLines;
-      const SentenceGaps counts = CountSentenceGaps(text, CurrentScript());
+      const SentenceGaps counts = CountSentenceGaps(text, script);
       gaps += counts.gaps;
       sentenceGaps += counts.sentenceEnds;
     }
-    Count(features, text.size());
+    Count(features, tooLong ? kLongestCounted : text.size());
   }
 
   void Count(LineFeatures line, std::size_t bytes) {

@@ -170,7 +170,8 @@ struct Unwrapper::State {
       }
       features = DescribeLine(text, conventions.script, conventions.unit == CountingUnit::kChars);
     }
-    if (line.continued || line.fragment) {
+    // However the pieces were cut, a line too long to hold whole is longer than any width.
+    if (line.continued || line.fragment || line.text.size() > LineSplitter::kLongestHeldLine) {
       features.length = std::numeric_limits<std::uint32_t>::max();
     }
     firstLine = false;
