@@ -23,6 +23,8 @@ constexpr std::size_t kPairWords = 32;
 constexpr std::uint64_t kCodePageSample = 1 << 20;
 
 constexpr std::uint64_t kSentenceSample = 20000;
+// How much of a text, in whole lines, its statistics are read from.
+constexpr std::uint64_t kStatisticsLead = 1 << 20;
 // Longer than most words: a line with this much room left was not full, whatever came next.
 constexpr std::size_t kLongWord = 12;
 
@@ -42,6 +44,8 @@ struct TextAnalyzer::State {
   LineSplitter splitter;
   std::string head;  // the first bytes, for a byte-order mark
   bool firstLine = true;
+  std::uint64_t described = 0;            // bytes of the lines that the statistics have taken
+  bool linesValid = true;                 // every line the statistics took is valid UTF-8
   std::array<std::uint64_t, 4> breaks{};  // by LineBreak
 
   // Single-byte Cyrillic: which half of the upper bytes holds the common (lowercase) letters.
@@ -72,8 +76,8 @@ struct TextAnalyzer::State {
   LineFeatures previous;
   bool previousIndentedAfterFlat = false;
 
-  Script CurrentScript() const {
-    if (validator.Valid()) {
+  Script ScriptOf(bool utf8) const {
+    if (utf8) {
       return Script::kUtf8;
     }
     return lowerHalf > upperHalf ? Script::kKoi8R : Script::kWindows1251;
@@ -94,12 +98,20 @@ struct TextAnalyzer::State {
   void TakeLine(const SplitLine& line) {
     // The lines before this one decide how it is read, so a line reads the same wherever the
     // pieces were cut, also when it is too long to be held whole.
-    const bool chars = validator.Valid();
-    const Script script = CurrentScript();
-    std::string_view text = line.text;
-    validator.Feed(text);
-    validator.Feed(BreakBytes(line.end));
     ++breaks[static_cast<std::size_t>(line.end)];
+    // The text's conventions show in its first lines; the rest is only checked for UTF-8 and
+    // line breaks, so that a large text is analysed at the speed of a plain scan.
+    if (described >= kStatisticsLead) {
+      return;
+    }
+    std::string_view text = line.text;
+    described += text.size() + BreakBytes(line.end).size();
+    const bool chars = linesValid;
+    const Script script = ScriptOf(linesValid);
+    // No UTF-8 sequence runs across a line break, so each line is checked on its own.
+    Utf8Validator lineCheck;
+    lineCheck.Feed(text);
+    linesValid = linesValid && lineCheck.Valid();
     if (firstLine && text.starts_with("\xEF\xBB\xBF")) {
       text.remove_prefix(3);
     }
@@ -180,6 +192,7 @@ void TextAnalyzer::Feed(std::string_view piece) {
   if (state_->head.size() < 3) {
     state_->head.append(piece.substr(0, 3 - state_->head.size()));
   }
+  state_->validator.Feed(piece);
   state_->splitter.Feed(piece, [this](const SplitLine& line) { state_->TakeLine(line); });
 }
 
@@ -337,7 +350,7 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
     found.encoding = Encoding::kUtf8;
     found.byteOrderMark = head.starts_with("\xEF\xBB\xBF");
   }
-  found.script = s.CurrentScript();
+  found.script = s.ScriptOf(s.validator.Valid());
   found.unit = found.encoding == Encoding::kUtf8 ? CountingUnit::kChars : CountingUnit::kBytes;
   found.unit = overrides.unit.value_or(found.unit);
   const bool byteWidths = found.unit == CountingUnit::kBytes && s.validator.Valid();

@@ -46,19 +46,28 @@ Block Violations(Block b0, Block b1, Block b2, Block b3) noexcept {
 
 }  // namespace
 
+// The rules of Violations for one byte at a time, without vectors: the head and tail of a piece.
 void Utf8Validator::FeedScalar(const unsigned char* bytes, std::size_t count) noexcept {
+  unsigned b3 = tail_[0];
+  unsigned b2 = tail_[1];
+  unsigned b1 = tail_[2];
+  bool bad = false;
   for (std::size_t i = 0; i < count; ++i) {
-    Block b0 = Splat(bytes[i]);
-    Block b1 = Splat(tail_[2]);
-    Block b2 = Splat(tail_[1]);
-    Block b3 = Splat(tail_[0]);
-    if (AnySet(Violations(b0, b1, b2, b3))) {
-      invalid_ = true;
-    }
-    tail_[0] = tail_[1];
-    tail_[1] = tail_[2];
-    tail_[2] = bytes[i];
+    const unsigned b0 = bytes[i];
+    const bool isContinuation = (b0 & 0xC0) == 0x80;
+    const bool needsContinuation = b1 >= 0xC0 || b2 >= 0xE0 || b3 >= 0xF0;
+    bad |= isContinuation != needsContinuation;
+    bad |= b0 >= 0xF5 || (b0 & 0xFE) == 0xC0;
+    bad |= (b1 == 0xE0 && b0 < 0xA0) || (b1 == 0xED && b0 >= 0xA0);
+    bad |= (b1 == 0xF0 && b0 < 0x90) || (b1 == 0xF4 && b0 >= 0x90);
+    b3 = b2;
+    b2 = b1;
+    b1 = b0;
   }
+  invalid_ = invalid_ || bad;
+  tail_[0] = static_cast<unsigned char>(b3);
+  tail_[1] = static_cast<unsigned char>(b2);
+  tail_[2] = static_cast<unsigned char>(b1);
 }
 
 void Utf8Validator::Feed(std::string_view piece) noexcept {
@@ -77,6 +86,14 @@ void Utf8Validator::Feed(std::string_view piece) noexcept {
     // Pure ASCII with ASCII before it breaks no rule.
     const Block b0 = Load(bytes + at);
     bad |= Violations(b0, Load(bytes + at - 1), Load(bytes + at - 2), Load(bytes + at - 3));
+  }
+  if (at < size && size >= 16 + 3) {
+    // The last bytes as a block that overlaps the one before: a byte's verdict depends only on
+    // the bytes before it, so checking one twice changes nothing.
+    const std::size_t last = size - 16;
+    bad |= Violations(Load(bytes + last), Load(bytes + last - 1), Load(bytes + last - 2),
+                      Load(bytes + last - 3));
+    at = size;
   }
   if (AnySet(bad)) {
     invalid_ = true;
@@ -97,9 +114,21 @@ bool Utf8Validator::Valid() const noexcept {
 }
 
 std::size_t CountUtf8Chars(std::string_view bytes) noexcept {
+  // Eight bytes at a time: a continuation byte has its top bit set and the next one clear.
+  constexpr std::uint64_t kTopBits = 0x8080808080808080;
+  const auto count = [](std::uint64_t word) {
+    const std::uint64_t marks = word & ~(word << 1) & kTopBits;
+    return static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101) >> 56);
+  };
   std::size_t continuations = 0;
-  for (const char c : bytes) {
-    continuations += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    continuations += count(word);
+  }
+  for (; at < bytes.size(); ++at) {
+    continuations += (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80;
   }
   return bytes.size() - continuations;
 }
