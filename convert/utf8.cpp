@@ -46,19 +46,28 @@ Block Violations(Block b0, Block b1, Block b2, Block b3) noexcept {
 
 }  // namespace
 
+// The rules of Violations for one byte at a time, without vectors: the head and tail of a piece.
 void Utf8Validator::FeedScalar(const unsigned char* bytes, std::size_t count) noexcept {
+  unsigned b3 = tail_[0];
+  unsigned b2 = tail_[1];
+  unsigned b1 = tail_[2];
+  bool bad = false;
   for (std::size_t i = 0; i < count; ++i) {
-    Block b0 = Splat(bytes[i]);
-    Block b1 = Splat(tail_[2]);
-    Block b2 = Splat(tail_[1]);
-    Block b3 = Splat(tail_[0]);
-    if (AnySet(Violations(b0, b1, b2, b3))) {
-      invalid_ = true;
-    }
-    tail_[0] = tail_[1];
-    tail_[1] = tail_[2];
-    tail_[2] = bytes[i];
+    const unsigned b0 = bytes[i];
+    const bool isContinuation = (b0 & 0xC0) == 0x80;
+    const bool needsContinuation = b1 >= 0xC0 || b2 >= 0xE0 || b3 >= 0xF0;
+    bad |= isContinuation != needsContinuation;
+    bad |= b0 >= 0xF5 || (b0 & 0xFE) == 0xC0;
+    bad |= (b1 == 0xE0 && b0 < 0xA0) || (b1 == 0xED && b0 >= 0xA0);
+    bad |= (b1 == 0xF0 && b0 < 0x90) || (b1 == 0xF4 && b0 >= 0x90);
+    b3 = b2;
+    b2 = b1;
+    b1 = b0;
   }
+  invalid_ = invalid_ || bad;
+  tail_[0] = static_cast<unsigned char>(b3);
+  tail_[1] = static_cast<unsigned char>(b2);
+  tail_[2] = static_cast<unsigned char>(b1);
 }
 
 void Utf8Validator::Feed(std::string_view piece) noexcept {
