@@ -101,4 +101,29 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
   return out;
 }
 
+// Where `output` first differs from `input` in anything but white space (spaces, tabs, CR, LF),
+// and with `hyphensMayGo` but removed '-' bytes; npos when it does not.
+inline std::size_t FirstChangeButWhiteSpace(std::string_view input, std::string_view output,
+                                            bool hyphensMayGo) {
+  const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t out = 0;
+  for (std::size_t in = 0; in < input.size(); ++in) {
+    if (white(input[in])) {
+      continue;
+    }
+    while (out < output.size() && white(output[out])) {
+      ++out;
+    }
+    if (out < output.size() && output[out] == input[in]) {
+      ++out;
+    } else if (!(hyphensMayGo && input[in] == '-')) {
+      return in;
+    }
+  }
+  while (out < output.size() && white(output[out])) {
+    ++out;
+  }
+  return out == output.size() ? std::string_view::npos : input.size();
+}
+
 }  // namespace linejoin::testing

@@ -22,7 +22,6 @@ namespace {
 using testing::Options;
 using testing::Paragraphs;
 using testing::ReferenceUnwrap;
-using testing::WithoutWhiteSpace;
 using testing::WrapStyle;
 using testing::WrapText;
 
@@ -79,21 +78,11 @@ Cuts RandomCuts(std::mt19937& random, std::size_t longest) {
 // The output has the input's bytes but white space; with dehyphenate some '-' may be gone too.
 ::testing::AssertionResult IsExact(std::string_view input, std::string_view output,
                                    bool dehyphenate) {
-  const std::string in = WithoutWhiteSpace(input);
-  const std::string out = WithoutWhiteSpace(output);
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    if (at < out.size() && in[i] == out[at]) {
-      ++at;
-    } else if (!(dehyphenate && in[i] == '-')) {
-      return ::testing::AssertionFailure()
-             << "byte " << i << " of the input without white space was changed or lost";
-    }
+  const std::size_t change = testing::FirstChangeButWhiteSpace(input, output, dehyphenate);
+  if (change == std::string_view::npos) {
+    return ::testing::AssertionSuccess();
   }
-  if (at != out.size()) {
-    return ::testing::AssertionFailure() << "bytes were added at " << at;
-  }
-  return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the output differs from byte " << change << " on";
 }
 
 // Text from the bytes that matter to splitting and holding: breaks, white space, hyphens, UTF-8
@@ -194,7 +183,7 @@ void CheckEveryProperty(std::string_view text, const UnwrapOptions& options, std
 
 TEST(UnwrapProperties, AgreesWithTheModelOnRandomBytes) {
   std::mt19937 random(20261222);
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < (kSanitized ? 1000 : 4000); ++i) {
     const std::string text = RandomBytes(random, 120);
     const UnwrapOptions options = RandomOptions(random);
     SCOPED_TRACE(::testing::Message() << "input #" << i << ": " << ::testing::PrintToString(text));

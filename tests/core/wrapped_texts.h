@@ -286,15 +286,4 @@ inline std::string ToCodePage(std::string_view utf8, bool koi8r) {
   return out;
 }
 
-// Every byte but spaces, tabs, CR and LF: what the automatic mode must never change.
-inline std::string WithoutWhiteSpace(std::string_view text) {
-  std::string out;
-  for (const char c : text) {
-    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-      out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace linejoin::testing
