@@ -87,6 +87,14 @@ void Utf8Validator::Feed(std::string_view piece) noexcept {
     const Block b0 = Load(bytes + at);
     bad |= Violations(b0, Load(bytes + at - 1), Load(bytes + at - 2), Load(bytes + at - 3));
   }
+  if (at < size && size >= 16 + 3) {
+    // The last bytes as a block that overlaps the one before: a byte's verdict depends only on
+    // the bytes before it, so checking one twice changes nothing.
+    const std::size_t last = size - 16;
+    bad |= Violations(Load(bytes + last), Load(bytes + last - 1), Load(bytes + last - 2),
+                      Load(bytes + last - 3));
+    at = size;
+  }
   if (AnySet(bad)) {
     invalid_ = true;
     return;
@@ -106,9 +114,21 @@ bool Utf8Validator::Valid() const noexcept {
 }
 
 std::size_t CountUtf8Chars(std::string_view bytes) noexcept {
+  // Eight bytes at a time: a continuation byte has its top bit set and the next one clear.
+  constexpr std::uint64_t kTopBits = 0x8080808080808080;
+  const auto count = [](std::uint64_t word) {
+    const std::uint64_t marks = word & ~(word << 1) & kTopBits;
+    return static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101) >> 56);
+  };
   std::size_t continuations = 0;
-  for (const char c : bytes) {
-    continuations += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    continuations += count(word);
+  }
+  for (; at < bytes.size(); ++at) {
+    continuations += (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80;
   }
   return bytes.size() - continuations;
 }
