@@ -351,5 +351,21 @@ TEST(UnwrapProperties, AHugeLineWithoutABreakIsCopied) {
   EXPECT_EQ(UnwrapInPieces(text, {}, {1 << 20}), text);
 }
 
+// Lines longer than the splitter holds, ending in a hyphen after a letter before a line that goes
+// on in lowercase: three of them among a few short lines are enough to count as a wrapper that
+// breaks after hyphens, whether the analysis sees the long lines whole or in pieces.
+TEST(UnwrapProperties, LongLinesGiveTheSameAnalysisWhereverTheyAreCut) {
+  std::string text;
+  for (int i = 0; i < 3; ++i) {
+    for (std::size_t n = 0; n < LineSplitter::kLongestHeldLine * 2; n += 6) {
+      text += "words ";
+    }
+    text += "broken-\nin two\n";
+  }
+  const TextConventions whole = AnalyzeText(text);
+  EXPECT_EQ(AnalyzeInPieces(text, {}, {4096}), whole);
+  EXPECT_EQ(AnalyzeInPieces(text, {}, {4096}).hyphenBreaks, whole.hyphenBreaks);
+}
+
 }  // namespace
 }  // namespace linejoin
