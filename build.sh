@@ -89,6 +89,8 @@ run_fuzzer() {
     -DLINEJOIN_BUILD_UI=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_TESTS=OFF
   # Compares JoinLines with the byte-at-a-time model on whatever inputs it finds.
   "$BUILD_FUZZ/tests/fuzz/join_lines_fuzzer" -max_total_time=20 -print_final_stats=0 2>&1 | tail -n 1
+  # The automatic mode: only white space changes, the cut changes nothing, the model agrees.
+  "$BUILD_FUZZ/tests/fuzz/unwrap_fuzzer" -max_total_time=20 -print_final_stats=0 2>&1 | tail -n 1
 }
 
 run_tests() {

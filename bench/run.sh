@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the benchmarks: bench/run.sh BUILD_DIR. Google Benchmark for the joiner and the window's
-# path, then whole-process timings of linejoin-cli beside the plain copies a user could run.
+# Runs the benchmarks: bench/run.sh BUILD_DIR. Google Benchmark for the joiner, the window's path
+# and the automatic mode, then whole-process timings of linejoin-cli beside the plain copies a
+# user could run.
 # LINEJOIN_BENCH_DIR picks the folder for the 512 MiB test files (default: BUILD_DIR/bench-data);
 # LINEJOIN_BENCH_RUNS the number of paired runs (default 9).
 set -euo pipefail
@@ -19,6 +20,9 @@ echo "== $(nproc) cores, $(awk '/MemTotal/ {print int($2 / 1024) " MiB"}' /proc/
 
 echo "== JoinLines in memory, and ConvertTextFile with 128-byte blocks beside plain 128-byte writes"
 LINEJOIN_BENCH_DIR=$DATA "$BUILD/bench/join_lines_bench" --benchmark_counters_tabular=true
+
+echo "== The automatic mode in memory: Unwrap, the analysis alone, the Unwrapper alone"
+"$BUILD/bench/unwrap_bench" --benchmark_counters_tabular=true
 
 # seconds COMMAND...: wall time of one run, in seconds.
 seconds() {

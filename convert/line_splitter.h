@@ -78,6 +78,9 @@ class BreakFinder {
 
  private:
   const char* Find(const char* from, char byte) const noexcept {
+    if (from == end_) {
+      return nullptr;  // also an empty piece, which may have no bytes at all
+    }
     return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end_ - from)));
   }
   const char* end_;

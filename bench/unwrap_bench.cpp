@@ -1,0 +1,75 @@
+// Throughput of the automatic mode in memory over 64 MiB of wrapped Russian text, in UTF-8 and in
+// Windows-1251: the whole run, the analysis alone, and the unwrapping alone.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "../tests/core/wrapped_texts.h"
+#include "convert/text_analysis.h"
+#include "convert/unwrapper.h"
+#include "cyrillic_text.h"
+
+namespace {
+
+// Range 0: UTF-8; 1: the same text in Windows-1251.
+const std::string& Text64MiB(std::int64_t codePage) {
+  static const std::string utf8 = linejoin::bench::CyrillicWrappedText(64 << 20);
+  static const std::string windows1251 = linejoin::testing::ToCodePage(utf8, false);
+  return codePage == 0 ? utf8 : windows1251;
+}
+
+void Describe(benchmark::State& state, const std::string& text) {
+  state.SetLabel(state.range(0) == 0 ? "UTF-8" : "Windows-1251");
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+// Unwrap: the analysis, then the Unwrapper, into a sink that keeps every byte in memory.
+void BM_Unwrap(benchmark::State& state) {
+  const std::string& text = Text64MiB(state.range(0));
+  linejoin::StringSink sink;
+  sink.Text().reserve(text.size());
+  linejoin::UnwrapReport report;
+  for (auto _ : state) {
+    sink.Text().clear();
+    report = linejoin::Unwrap(text, {}, sink);
+    benchmark::DoNotOptimize(sink.Text().data());
+  }
+  Describe(state, text);
+  state.counters["output_bytes"] = static_cast<double>(sink.Text().size());
+  state.counters["joined"] = static_cast<double>(report.stats.breaksJoined);
+  state.counters["kept"] = static_cast<double>(report.stats.breaksKept);
+  state.counters["width"] = static_cast<double>(report.conventions.width);
+}
+BENCHMARK(BM_Unwrap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The analysis alone.
+void BM_AnalyzeText(benchmark::State& state) {
+  const std::string& text = Text64MiB(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(linejoin::AnalyzeText(text));
+  }
+  Describe(state, text);
+}
+BENCHMARK(BM_AnalyzeText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The Unwrapper alone, with the conventions found beforehand.
+void BM_UnwrapperOnly(benchmark::State& state) {
+  const std::string& text = Text64MiB(state.range(0));
+  const linejoin::TextConventions conventions = linejoin::AnalyzeText(text);
+  linejoin::StringSink sink;
+  sink.Text().reserve(text.size());
+  for (auto _ : state) {
+    sink.Text().clear();
+    linejoin::Unwrapper unwrapper(conventions, {});
+    unwrapper.Feed(text, sink);
+    unwrapper.Finish(sink);
+    benchmark::DoNotOptimize(sink.Text().data());
+  }
+  Describe(state, text);
+  state.counters["output_bytes"] = static_cast<double>(sink.Text().size());
+}
+BENCHMARK(BM_UnwrapperOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();

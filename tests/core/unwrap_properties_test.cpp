@@ -1,0 +1,371 @@
+// Properties of the automatic mode over many random and real texts: it changes nothing but white
+// space, its output and analysis do not depend on where the text was cut, and it agrees with the
+// line-at-a-time model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convert/line_splitter.h"
+#include "convert/text_analysis.h"
+#include "convert/unwrapper.h"
+#include "reference_unwrapper.h"
+#include "test_support.h"
+#include "unwrap_options.h"
+#include "wrapped_texts.h"
+
+namespace linejoin {
+namespace {
+
+using testing::Options;
+using testing::Paragraphs;
+using testing::ReferenceUnwrap;
+using testing::WrapStyle;
+using testing::WrapText;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Where a text is cut into pieces: the sizes of the pieces in turn, the last one repeated.
+using Cuts = std::vector<std::size_t>;
+
+std::string UnwrapWhole(std::string_view text, const UnwrapOptions& options) {
+  StringSink sink;
+  Unwrap(text, options, sink);
+  return sink.Text();
+}
+
+template <class Each>
+void ForEachPiece(std::string_view text, const Cuts& cuts, Each&& each) {
+  std::size_t n = 0;
+  while (!text.empty()) {
+    const std::size_t size = std::min(text.size(), cuts[std::min(n++, cuts.size() - 1)]);
+    each(text.substr(0, size));
+    text.remove_prefix(size);
+  }
+}
+
+std::string UnwrapInPieces(std::string_view text, const UnwrapOptions& options, const Cuts& cuts) {
+  StringSink sink;
+  Unwrapper unwrapper(AnalyzeText(text, options), options);
+  ForEachPiece(text, cuts, [&](std::string_view piece) { unwrapper.Feed(piece, sink); });
+  unwrapper.Finish(sink);
+  return sink.Text();
+}
+
+TextConventions AnalyzeInPieces(std::string_view text, const UnwrapOptions& options,
+                                const Cuts& cuts) {
+  TextAnalyzer analyzer;
+  ForEachPiece(text, cuts, [&](std::string_view piece) { analyzer.Feed(piece); });
+  return analyzer.Result(options);
+}
+
+Cuts RandomCuts(std::mt19937& random, std::size_t longest) {
+  std::uniform_int_distribution<std::size_t> size(0, longest);
+  Cuts cuts;
+  for (int i = 0; i < 64; ++i) {
+    cuts.push_back(size(random));  // empty pieces too
+  }
+  cuts.push_back(longest);
+  return cuts;
+}
+
+// The output has the input's bytes but white space; with dehyphenate some '-' may be gone too.
+::testing::AssertionResult IsExact(std::string_view input, std::string_view output,
+                                   bool dehyphenate) {
+  const std::size_t change = testing::FirstChangeButWhiteSpace(input, output, dehyphenate);
+  if (change == std::string_view::npos) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "the output differs from byte " << change << " on";
+}
+
+// Text from the bytes that matter to splitting and holding: breaks, white space, hyphens, UTF-8
+// pairs, NUL and a byte that is never UTF-8.
+std::string RandomBytes(std::mt19937& random, std::size_t longest) {
+  static const std::string_view kTokens[] = {"\r",
+                                             "\n",
+                                             "\r\n",
+                                             " ",
+                                             "  ",
+                                             "\t",
+                                             "-",
+                                             "a",
+                                             "b",
+                                             "x",
+                                             "xy",
+                                             "A",
+                                             "\xD1\x8B",
+                                             "\xD0\x94",
+                                             "\xE2\x80\x94 ",
+                                             std::string_view("\0", 1),
+                                             "\xFF",
+                                             ".",
+                                             ",",
+                                             "1. ",
+                                             "- ",
+                                             "\xEF\xBB\xBF"};
+  std::uniform_int_distribution<std::size_t> token(0, std::size(kTokens) - 1);
+  std::uniform_int_distribution<std::size_t> count(0, longest);
+  std::string text;
+  for (std::size_t n = count(random); n > 0; --n) {
+    text += kTokens[token(random)];
+  }
+  return text;
+}
+
+// Prose of random words wrapped at a random width and laid out at random; now and then with
+// trailing spaces, hyphen breaks, a mix of line breaks, or in a Cyrillic code page.
+std::string RandomWrappedText(std::mt19937& random) {
+  const bool russian = random() % 2 == 0;
+  const auto paragraphs = testing::RandomParagraphs(
+      russian ? testing::RussianWords() : testing::EnglishWords(), 1 + random() % 12, random());
+  WrapStyle style;
+  style.width = 20 + random() % 80;
+  style.trailingSpace = random() % 4 == 0;
+  style.breakOnHyphens = random() % 2 == 0;
+  const auto layout = static_cast<Paragraphs>(random() % 3);
+  static const std::string_view kBreaks[] = {"\n", "\r\n", "\r"};
+  std::string text = WrapText(paragraphs, style, layout, kBreaks[random() % 3]);
+  if (random() % 4 == 0) {
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
+      if (random() % 3 == 0) {
+        text.insert(at, "\r");
+      }
+    }
+  }
+  if (russian && random() % 3 == 0) {
+    text = testing::ToCodePage(text, random() % 2 == 0);
+  }
+  return text;
+}
+
+UnwrapOptions RandomOptions(std::mt19937& random) {
+  UnwrapOptions options;
+  options.eol = static_cast<EolChoice>(random() % 3);
+  options.dehyphenate = random() % 2 == 0;
+  if (random() % 2 == 0) {
+    options.width = 1 + random() % 40;  // short random lines: joins happen
+  }
+  if (random() % 4 == 0) {
+    options.layout = static_cast<Layout>(random() % 3);
+  }
+  if (random() % 8 == 0) {
+    options.unit = static_cast<CountingUnit>(random() % 2);
+  }
+  return options;
+}
+
+// Checks every property on one text: exact, as the model, and the same whatever the cuts.
+void CheckEveryProperty(std::string_view text, const UnwrapOptions& options, std::mt19937& random,
+                        const Cuts& extraCuts = {}) {
+  const std::string whole = UnwrapWhole(text, options);
+  ASSERT_TRUE(IsExact(text, whole, options.dehyphenate));
+  ASSERT_EQ(whole, ReferenceUnwrap(text, AnalyzeText(text, options), options)) << "the model";
+  std::vector<Cuts> cutSets = {{1}, {2}, {3}, {7}, {4096}, RandomCuts(random, 40)};
+  if (!extraCuts.empty()) {
+    cutSets.push_back(extraCuts);
+  }
+  const TextConventions found = AnalyzeText(text, options);
+  for (const Cuts& cuts : cutSets) {
+    if (cuts.size() == 1 && cuts[0] < 4 && text.size() > (1 << 16)) {
+      continue;  // tiny pieces of a large text prove no more than those of a small one
+    }
+    ASSERT_EQ(UnwrapInPieces(text, options, cuts), whole) << "pieces of " << cuts[0];
+    ASSERT_EQ(AnalyzeInPieces(text, options, cuts), found) << "analysis, pieces of " << cuts[0];
+  }
+}
+
+TEST(UnwrapProperties, AgreesWithTheModelOnRandomBytes) {
+  std::mt19937 random(20261222);
+  for (int i = 0; i < (kSanitized ? 1000 : 4000); ++i) {
+    const std::string text = RandomBytes(random, 120);
+    const UnwrapOptions options = RandomOptions(random);
+    SCOPED_TRACE(::testing::Message() << "input #" << i << ": " << ::testing::PrintToString(text));
+    CheckEveryProperty(text, options, random);
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+TEST(UnwrapProperties, AgreesWithTheModelOnRandomWrappedTexts) {
+  std::mt19937 random(7);
+  for (int i = 0; i < 300; ++i) {
+    const std::string text = RandomWrappedText(random);
+    UnwrapOptions options = RandomOptions(random);
+    if (random() % 2 == 0) {
+      options.width.reset();  // the width the analysis finds
+    }
+    SCOPED_TRACE(::testing::Message() << "text #" << i);
+    CheckEveryProperty(text, options, random);
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+// The license texts this system ships, as they are and re-wrapped at several widths and layouts.
+std::vector<std::string> RealTexts() {
+  std::vector<std::string> texts;
+  const std::filesystem::path folder = "/usr/share/common-licenses";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (!entry.is_regular_file() || entry.is_symlink()) {
+      continue;
+    }
+    const std::string raw = testing::ReadFile(entry.path().string());
+    texts.push_back(raw);
+    // Paragraphs: runs of non-empty lines, their white space made single spaces.
+    std::vector<std::string> paragraphs(1);
+    bool gap = true;
+    for (std::size_t at = 0; at <= raw.size(); ++at) {
+      const char c = at < raw.size() ? raw[at] : '\n';
+      if (c == '\n' && at + 1 < raw.size() && raw[at + 1] == '\n' && !paragraphs.back().empty()) {
+        paragraphs.emplace_back();
+      }
+      if (c == ' ' || c == '\t' || c == '\n') {
+        gap = true;
+      } else {
+        if (gap && !paragraphs.back().empty()) {
+          paragraphs.back() += ' ';
+        }
+        paragraphs.back() += c;
+        gap = false;
+      }
+    }
+    for (const std::size_t width : {40, 72}) {
+      for (const auto layout :
+           {Paragraphs::kIndented, Paragraphs::kBlankLines, Paragraphs::kFlush}) {
+        WrapStyle style;
+        style.width = width;
+        style.breakOnHyphens = width == 40;
+        texts.push_back(WrapText(paragraphs, style, layout, width == 40 ? "\r\n" : "\n"));
+      }
+    }
+  }
+  const auto russian = testing::RandomParagraphs(testing::RussianWords(), 300, 3);
+  const std::string cyrillic = WrapText(russian, WrapStyle{}, Paragraphs::kIndented);
+  texts.push_back(cyrillic);
+  texts.push_back(testing::ToCodePage(cyrillic, false));
+  texts.push_back(testing::ToCodePage(WrapText(russian, WrapStyle{}, Paragraphs::kFlush), true));
+  return texts;
+}
+
+TEST(UnwrapProperties, RealTextsKeepEveryByteButWhiteSpaceWhateverTheOptions) {
+  const std::vector<std::string> texts = RealTexts();
+  ASSERT_GE(texts.size(), 3u);
+  const UnwrapOptions variants[] = {{},
+                                    Options().Eol(EolChoice::kLf),
+                                    Options().Eol(EolChoice::kCrLf),
+                                    Options().Dehyphenate(),
+                                    Options().Width(30).Laid(Layout::kFlush),
+                                    Options().Unit(CountingUnit::kBytes).Dehyphenate()};
+  for (std::size_t t = 0; t < texts.size(); ++t) {
+    for (const UnwrapOptions& options : variants) {
+      SCOPED_TRACE(::testing::Message() << "text #" << t);
+      const std::string whole = UnwrapWhole(texts[t], options);
+      ASSERT_TRUE(IsExact(texts[t], whole, options.dehyphenate));
+      ASSERT_EQ(whole, ReferenceUnwrap(texts[t], AnalyzeText(texts[t], options), options));
+    }
+  }
+}
+
+TEST(UnwrapProperties, RealTextsGiveTheSameOutputAndAnalysisWhereverTheyAreCut) {
+  const std::vector<std::string> texts = RealTexts();
+  std::mt19937 random(11);
+  for (std::size_t t = 0; t < texts.size(); t += kSanitized ? 3 : 1) {
+    SCOPED_TRACE(::testing::Message() << "text #" << t);
+    CheckEveryProperty(texts[t], {}, random, RandomCuts(random, 5000));
+    CheckEveryProperty(texts[t], Options().Eol(EolChoice::kCrLf).Dehyphenate(), random);
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+struct HardInput {
+  const char* name;
+  std::string text;
+};
+
+std::vector<HardInput> HardInputs() {
+  constexpr std::size_t kSize = kSanitized ? 1 << 16 : 1 << 18;
+  constexpr std::size_t kHeld = LineSplitter::kLongestHeldLine;
+  std::mt19937 random(5);
+  std::string binary(kSize, '\0');
+  for (char& c : binary) {
+    c = static_cast<char>(random());
+  }
+  const std::string prose = WrapText(testing::EnglishParagraphs(), WrapStyle{}, Paragraphs::kFlush);
+  std::string words;
+  while (words.size() < 3 * kHeld) {
+    words += "the keeper lit the lamp. ";
+  }
+  return {
+      {"binary_data", binary},
+      {"nul_bytes", std::string(kSize, '\0')},
+      {"nothing_but_cr", std::string(kSize, '\r')},
+      {"nothing_but_lf", std::string(kSize, '\n')},
+      {"nothing_but_crlf",
+       [&] {
+         std::string text;
+         while (text.size() < kSize) {
+           text += "\r\n";
+         }
+         return text;
+       }()},
+      {"lines_longer_than_the_splitter_holds_between_prose",
+       prose + words + "\n" + prose + std::string(kHeld + 1, 'x') + "-\nnext\r" +
+           std::string(kHeld, 'y') + "\r\n" + std::string(kHeld + 5, ' ') + "indented\n" + prose},
+      {"last_line_longer_than_the_splitter_holds", prose + words},
+  };
+}
+
+TEST(UnwrapProperties, HardInputsNeitherFailNorChangeAByte) {
+  std::mt19937 random(13);
+  for (const HardInput& input : HardInputs()) {
+    SCOPED_TRACE(input.name);
+    for (const UnwrapOptions& options :
+         {UnwrapOptions{},
+          UnwrapOptions(Options().Width(20).Eol(EolChoice::kCrLf).Dehyphenate())}) {
+      CheckEveryProperty(input.text, options, random, RandomCuts(random, 70000));
+    }
+  }
+}
+
+// A line without a break as long as a whole book, in one piece and in pieces.
+TEST(UnwrapProperties, AHugeLineWithoutABreakIsCopied) {
+  constexpr std::size_t kSize = kSanitized ? 8 << 20 : 100 << 20;
+  std::string text;
+  text.reserve(kSize);
+  while (text.size() < kSize) {
+    text += "the keeper lit the lamp. ";
+  }
+  EXPECT_EQ(UnwrapWhole(text, {}), text);
+  EXPECT_EQ(UnwrapInPieces(text, {}, {1 << 20}), text);
+}
+
+// Lines longer than the splitter holds, ending in a hyphen after a letter before a line that goes
+// on in lowercase: three of them among a few short lines are enough to count as a wrapper that
+// breaks after hyphens, whether the analysis sees the long lines whole or in pieces.
+TEST(UnwrapProperties, LongLinesGiveTheSameAnalysisWhereverTheyAreCut) {
+  std::string text;
+  for (int i = 0; i < 3; ++i) {
+    for (std::size_t n = 0; n < LineSplitter::kLongestHeldLine * 2; n += 6) {
+      text += "words ";
+    }
+    text += "broken-\nin two\n";
+  }
+  const TextConventions whole = AnalyzeText(text);
+  EXPECT_EQ(AnalyzeInPieces(text, {}, {4096}), whole);
+  EXPECT_EQ(AnalyzeInPieces(text, {}, {4096}).hyphenBreaks, whole.hyphenBreaks);
+}
+
+}  // namespace
+}  // namespace linejoin
