@@ -2,6 +2,7 @@
 // find a line's indentation, first word and last character.
 #include "convert/line_features.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "convert/utf8.h"
@@ -185,6 +186,13 @@ class Reader {
     if (c < 0x80) {
       return AsciiKind(c);
     }
+    // Two-byte characters (Cyrillic among them) without the general decoder.
+    if (c >= 0xC2 && c < 0xE0 && at + 1 < text_.size() &&
+        (static_cast<unsigned char>(text_[at + 1]) & 0xC0) == 0x80) {
+      length = 2;
+      return CodePointKind(static_cast<char32_t>(
+          ((c & 0x1F) << 6) | (static_cast<unsigned char>(text_[at + 1]) & 0x3F)));
+    }
     return CodePointKind(FirstCodePoint(text_.substr(at), length));
   }
 
@@ -194,6 +202,12 @@ class Reader {
     length = 1;
     if (script_ != Script::kUtf8 || c < 0x80) {
       return At(end - 1, length);
+    }
+    if (end >= 2 && (c & 0xC0) == 0x80) {
+      const auto lead = static_cast<unsigned char>(text_[end - 2]);
+      if (lead >= 0xC2 && lead < 0xE0) {
+        return At(end - 2, length);
+      }
     }
     std::size_t start = end - 1;
     while (start > 0 && end - start < 4 &&
@@ -329,6 +343,11 @@ SentenceGaps CountSentenceGaps(std::string_view line, Script script) {
       continue;
     }
     ++counts.gaps;
+    // Most words end in a letter: no sentence ends there.
+    const auto last = static_cast<unsigned char>(line[at - 1]);
+    if ((last | 0x20) >= 'a' && (last | 0x20) <= 'z') {
+      continue;
+    }
     std::size_t length = 0;
     Kind before = reader.Before(at, length);
     for (std::size_t end = at; before == Kind::kCloseQuote && end > length;) {
@@ -382,7 +401,10 @@ LineFeatures DescribeLine(std::string_view line, Script script, bool countChars)
   features.firstChunk = features.firstWord;
   // A greedy wrapper that breaks compound words does so after a hyphen with two letters before
   // it and a letter after it ("co-op", not "package-2").
-  for (std::size_t at = 2; at + 1 < word.size(); ++at) {
+  const auto* hyphen = static_cast<const char*>(std::memchr(word.data(), '-', word.size()));
+  for (std::size_t at = hyphen == nullptr ? word.size()
+                                          : std::max<std::size_t>(2, hyphen - word.data());
+       at + 1 < word.size(); ++at) {
     if (word[at] != '-') {
       continue;
     }

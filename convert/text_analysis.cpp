@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -22,7 +23,7 @@ constexpr std::size_t kPairWords = 32;
 // Single-byte texts: the code page is guessed from this many bytes of letters.
 constexpr std::uint64_t kCodePageSample = 1 << 20;
 
-constexpr std::uint64_t kSentenceSample = 20000;
+constexpr std::uint64_t kSentenceSample = 5000;
 // How much of a text, in whole lines, its statistics are read from.
 constexpr std::uint64_t kStatisticsLead = 1 << 20;
 // Longer than most words: a line with this much room left was not full, whatever came next.
@@ -40,7 +41,10 @@ std::size_t Bin(std::size_t value, std::size_t last) {
 }  // namespace
 
 struct TextAnalyzer::State {
-  Utf8Validator validator;
+  // After the first MiB of lines: only the line breaks are counted, a piece at a time.
+  bool counting = false;
+  bool crPending = false;  // the last piece counted ended with a CR
+  char lastByte = 0;
   LineSplitter splitter;
   std::string head;  // the first bytes, for a byte-order mark
   bool firstLine = true;
@@ -75,6 +79,32 @@ struct TextAnalyzer::State {
   bool havePrevious = false;
   LineFeatures previous;
   bool previousIndentedAfterFlat = false;
+
+  void CountBreaks(std::string_view piece) {
+    const char* at = piece.data();
+    const char* const end = at + piece.size();
+    if (crPending) {
+      crPending = false;
+      ++breaks[static_cast<std::size_t>(*at == '\n' ? LineBreak::kCrLf : LineBreak::kCr)];
+      at += *at == '\n' ? 1 : 0;
+    }
+    std::uint64_t crlf = 0;
+    const auto lf = static_cast<std::uint64_t>(std::count(at, end, '\n'));
+    for (const char* cr = at; (cr = static_cast<const char*>(std::memchr(cr, '\r', end - cr)));) {
+      if (cr + 1 == end) {
+        crPending = true;
+        break;
+      }
+      if (cr[1] == '\n') {
+        ++crlf;
+      } else {
+        ++breaks[static_cast<std::size_t>(LineBreak::kCr)];
+      }
+      ++cr;
+    }
+    breaks[static_cast<std::size_t>(LineBreak::kCrLf)] += crlf;
+    breaks[static_cast<std::size_t>(LineBreak::kLf)] += lf - crlf;
+  }
 
   Script ScriptOf(bool utf8) const {
     if (utf8) {
@@ -192,8 +222,21 @@ void TextAnalyzer::Feed(std::string_view piece) {
   if (state_->head.size() < 3) {
     state_->head.append(piece.substr(0, 3 - state_->head.size()));
   }
-  state_->validator.Feed(piece);
-  state_->splitter.Feed(piece, [this](const SplitLine& line) { state_->TakeLine(line); });
+  State& s = *state_;
+  if (piece.empty()) {
+    return;
+  }
+  // Once the statistics are read, lines need not be cut: the breaks are counted instead. The
+  // switch waits for a piece that does not begin inside a CR LF.
+  if (!s.counting && s.described >= kStatisticsLead && s.lastByte != '\r') {
+    s.counting = true;
+  }
+  s.lastByte = piece.back();
+  if (s.counting) {
+    s.CountBreaks(piece);
+  } else {
+    s.splitter.Feed(piece, [&s](const SplitLine& line) { s.TakeLine(line); });
+  }
 }
 
 namespace {
@@ -339,21 +382,27 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
 TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
   // The last line, which no break ends, is counted in a copy: more text may still be fed.
   State s = *state_;
-  s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
+  if (s.counting) {
+    if (s.crPending) {
+      ++s.breaks[static_cast<std::size_t>(LineBreak::kCr)];
+    }
+  } else {
+    s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
+  }
   TextConventions found;
   found.lineEnding = EndingOf(s.breaks);
   const std::string_view head = s.head;
   if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
     found.encoding = head[0] == '\xFF' ? Encoding::kUtf16Le : Encoding::kUtf16Be;
     found.byteOrderMark = true;
-  } else if (s.validator.Valid()) {
+  } else if (s.linesValid) {
     found.encoding = Encoding::kUtf8;
     found.byteOrderMark = head.starts_with("\xEF\xBB\xBF");
   }
-  found.script = s.ScriptOf(s.validator.Valid());
+  found.script = s.ScriptOf(s.linesValid);
   found.unit = found.encoding == Encoding::kUtf8 ? CountingUnit::kChars : CountingUnit::kBytes;
   found.unit = overrides.unit.value_or(found.unit);
-  const bool byteWidths = found.unit == CountingUnit::kBytes && s.validator.Valid();
+  const bool byteWidths = found.unit == CountingUnit::kBytes && s.linesValid;
   found.width = WidthOf(byteWidths ? s.byteLengths : s.lengths, s.nonBlank);
   found.width = overrides.width.value_or(found.width);
 

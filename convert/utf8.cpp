@@ -2,6 +2,7 @@
 // the bytes before it require one: simple byte-wise rules the compiler turns into vector code.
 #include "convert/utf8.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace linejoin {
@@ -114,23 +115,35 @@ bool Utf8Validator::Valid() const noexcept {
 }
 
 std::size_t CountUtf8Chars(std::string_view bytes) noexcept {
-  // Eight bytes at a time: a continuation byte has its top bit set and the next one clear.
-  constexpr std::uint64_t kTopBits = 0x8080808080808080;
-  const auto count = [](std::uint64_t word) {
-    const std::uint64_t marks = word & ~(word << 1) & kTopBits;
-    return static_cast<std::size_t>(((marks >> 7) * 0x0101010101010101) >> 56);
-  };
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
   std::size_t continuations = 0;
   std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
+  // Sixteen bytes at a time, into byte counters that are summed eight at a time before they can
+  // overflow: 31 blocks give at most 248 a sum.
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  while (at + 16 <= size) {
+    Block counts = Splat(0);
+    const std::size_t blocks = std::min<std::size_t>((size - at) / 16, 31);
+    for (std::size_t i = 0; i < blocks; ++i, at += 16) {
+      counts -= static_cast<Block>((Load(data + at) & Splat(0xC0)) == Splat(0x80));
+    }
+    std::uint64_t halves[2];
+    std::memcpy(halves, &counts, sizeof halves);
+    continuations += ((halves[0] * kOnes) >> 56) + ((halves[1] * kOnes) >> 56);
+  }
+  // Eight bytes at a time: a continuation byte has its top bit set and the next one clear.
+  constexpr std::uint64_t kTopBits = 0x8080808080808080;
+  for (; at + 8 <= size; at += 8) {
     std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, 8);
-    continuations += count(word);
+    std::memcpy(&word, data + at, 8);
+    const std::uint64_t marks = word & ~(word << 1) & kTopBits;
+    continuations += ((marks >> 7) * kOnes) >> 56;
   }
-  for (; at < bytes.size(); ++at) {
-    continuations += (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80;
+  for (; at < size; ++at) {
+    continuations += (data[at] & 0xC0) == 0x80;
   }
-  return bytes.size() - continuations;
+  return size - continuations;
 }
 
 char32_t FirstCodePoint(std::string_view text, std::size_t& length) noexcept {
