@@ -41,9 +41,12 @@ struct Unwrapper::State {
   UnwrapStats stats;
   bool firstLine = true;
 
-  // The lines whose breaks wait for the lines after them: the first has its text written.
-  std::array<HeldLine, 3> held;
+  // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
+  // its text written.
+  std::array<HeldLine, 3> ring;
+  std::size_t first = 0;
   std::size_t count = 0;
+  HeldLine& Held(std::size_t i) { return ring[(first + i) % ring.size()]; }
   // The line before the first held one, whose break is decided.
   LineFeatures previous;
   bool havePrevious = false;
@@ -115,11 +118,11 @@ struct Unwrapper::State {
 
   // Decides the break of the first held line, writes it and the text of the line after it.
   void ResolveFirst() {
-    HeldLine& a = held[0];
+    HeldLine& a = Held(0);
     BreakDecision decision = BreakDecision::kKeep;
     if (count > 1) {
-      const BreakContext context{havePrevious ? &previous : nullptr, a.features, held[1].features,
-                                 count > 2 ? &held[2].features : nullptr};
+      const BreakContext context{havePrevious ? &previous : nullptr, a.features, Held(1).features,
+                                 count > 2 ? &Held(2).features : nullptr};
       decision = DecideBreak(context, conventions, options);
     }
     previous = a.features;
@@ -137,12 +140,10 @@ struct Unwrapper::State {
     } else if (decision == BreakDecision::kJoinWithSpace && !a.features.trailingSpace) {
       Emit(" ");
     }
-    for (std::size_t i = 1; i < count; ++i) {
-      held[i - 1] = std::move(held[i]);
-    }
+    first = (first + 1) % ring.size();
     --count;
-    if (count > 0 && !held[0].textWritten) {
-      WriteText(held[0]);
+    if (count > 0 && !Held(0).textWritten) {
+      WriteText(Held(0));
     }
   }
 
@@ -184,7 +185,7 @@ struct Unwrapper::State {
       // The rest of a line too long to hold: everything before it was decided at its start.
       Emit(line.text);
     }
-    HeldLine& next = held[count++];
+    HeldLine& next = Held(count++);
     next.features = features;
     next.end = line.end;
     next.textWritten = line.continued;
@@ -218,7 +219,7 @@ struct Unwrapper::State {
   void EndPiece() {
     Flush();
     for (std::size_t i = 0; i < count; ++i) {
-      HeldLine& line = held[i];
+      HeldLine& line = Held(i);
       if (line.inPiece && !line.textWritten) {
         line.copy.assign(piece.substr(line.offset, line.textSize));
       }
@@ -253,7 +254,7 @@ void Unwrapper::Finish(ByteSink& sink) {
   s.sink = &sink;
   s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
   while (s.count > 0) {
-    if (s.held[0].end == LineBreak::kNone) {
+    if (s.Held(0).end == LineBreak::kNone) {
       s.count = 0;  // the text's last line, which no break ends
       break;
     }
