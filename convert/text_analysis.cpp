@@ -62,7 +62,6 @@ struct TextAnalyzer::State {
   // Lines followed by a line that begins with a lowercase letter, by (length, next first word):
   // those breaks wrap a sentence, so they show how full the wrapper left its lines.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> continuing{};
-  std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> continuingFirst{};
   std::uint64_t hyphenBreaks = 0;
   // Every pair of lines that may be one paragraph, and those where a sentence ends at the break.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> pairs{};
@@ -205,9 +204,6 @@ struct TextAnalyzer::State {
     }
     if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
       ++continuing[length][word];
-      if (a.opensBlock) {
-        ++continuingFirst[length][word];
-      }
       if (a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace) {
         ++hyphenBreaks;
       }
@@ -335,7 +331,6 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
     // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a
     // wrapper's choice, and are passed over.
     found.slack = SlackOf(s.continuing, width, width / 3, 97);
-    found.openingSlack = SlackOf(s.continuingFirst, width, width / 2, 99);
   }
 
   // Paragraph ends: the lines shorter than any the wrapper ends early, and in proportion as many
@@ -359,9 +354,9 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
     hiddenEnds += static_cast<double>(ends) / shortLengths * static_cast<double>(word + 1);
   }
   // A full line that ends a sentence before a capital is a paragraph's end where such ends are
-  // more than a third of those breaks: joining one loses two paragraphs, keeping a wrapped one
-  // only one.
-  found.sentenceEndsParagraph = 3.0 * hiddenEnds > static_cast<double>(fullSentencePairs);
+  // more than a quarter of those breaks: joining one loses two paragraphs, keeping a wrapped one
+  // at most one, and none where its paragraph is split already.
+  found.sentenceEndsParagraph = 4.0 * hiddenEnds > static_cast<double>(fullSentencePairs);
   if (found.greedy || found.sentenceEndsParagraph) {
     return;
   }

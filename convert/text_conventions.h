@@ -31,8 +31,6 @@ struct TextConventions {
   // breaks after the hyphen of a compound word.
   bool greedy = true;
   std::size_t slack = 0;
-  std::size_t openingSlack =
-      0;  // the same for a paragraph's first line, which some wrappers shorten
   bool hyphenBreaks = false;
   // Where nothing but the short last line marks a paragraph's end: whether a line that ends a
   // sentence before a capital ends its paragraph even when it is full, and otherwise how early

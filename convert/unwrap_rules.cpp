@@ -145,8 +145,6 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
       b.opening != Opening::kDash) {
     return Joined(a, b, conventions, options);
   }
-  const std::size_t allowance =
-      a.opensBlock ? std::max(conventions.slack, conventions.openingSlack) : conventions.slack;
   // Dialogue opens after a sentence's end; a dash after an open sentence goes on with it.
   if ((b.opening == Opening::kDash && a.closing != Closing::kLetter &&
        a.closing != Closing::kComma) ||
@@ -161,8 +159,7 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   if (continues) {
     // The sentence goes on: only a line far shorter than the rest ends here, unless short lines
     // follow one another, as in verse.
-    const std::size_t allowed =
-        shortRun ? conventions.slack : std::max(allowance, 2 * conventions.slack);
+    const std::size_t allowed = shortRun ? conventions.slack : 2 * conventions.slack;
     return slack <= allowed ? Joined(a, b, conventions, options) : BreakDecision::kKeep;
   }
   if (sentenceBreak && onlyLengthsMark) {
@@ -179,8 +176,7 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   // No sentence ends, yet the next line begins with a capital: a name, or a line of verse.
   const bool capitalRun = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd &&
                           IsFarShort(b, conventions) && FollowedInBlock(b, c);
-  // A capital after an open sentence is a name or a line of verse: no first-line allowance.
-  if (slack > (capital ? conventions.slack : allowance) || capitalRun) {
+  if (slack > conventions.slack || capitalRun) {
     return BreakDecision::kKeep;
   }
   return Joined(a, b, conventions, options);
