@@ -1,4 +1,4 @@
-// ConvertTextFile: load, create, join, close.
+// ConvertTextFile: load, create, join, close; one file as both input and output is replaced.
 #include "convert/conversion_run.h"
 
 #include <unistd.h>
@@ -6,12 +6,14 @@
 #include "convert/input_file.h"
 #include "convert/line_joiner.h"
 #include "convert/memory_stream.h"
+#include "convert/replacement_file.h"
+#include "convert/same_file.h"
 
 namespace linejoin {
 
 namespace {
 
-// The input is loaded whole before the output is opened, so both may be one file.
+// The input is loaded whole before the output is opened.
 void WriteJoined(TMemoryStream& input, const std::string& outputName, std::size_t blockSize) {
   OutputFile output(outputName, blockSize);
   output.Rewrite();
@@ -21,20 +23,42 @@ void WriteJoined(TMemoryStream& input, const std::string& outputName, std::size_
   output.Close();
 }
 
+// The same blocks into a new file beside the original, which takes its place only once whole:
+// emptying the one file first would lose it to a full disk or a kill part way.
+void ReplaceJoined(TMemoryStream& input, const std::string& outputName, std::size_t blockSize) {
+  ReplacementFile replacement(outputName);
+  OutputFile output(outputName, blockSize);
+  output.Attach(replacement.Descriptor());
+  input.SetPosition(0);
+  JoinLines(input, output);
+  input.Clear();
+  output.Close();
+  replacement.Commit();
+}
+
+void Write(TMemoryStream& input, const struct stat& loaded, const std::string& outputName,
+           std::size_t blockSize) {
+  if (!outputName.empty() && NamesSameFile(loaded, outputName)) {
+    ReplaceJoined(input, outputName, blockSize);
+  } else {
+    WriteJoined(input, outputName, blockSize);
+  }
+}
+
 }  // namespace
 
 void ConvertTextFile(const std::string& inputName, const std::string& outputName,
                      std::size_t blockSize) {
   TMemoryStream input;
-  LoadInputFile(inputName, input);
-  WriteJoined(input, outputName, blockSize);
+  const struct stat loaded = LoadInputFile(inputName, input);
+  Write(input, loaded, outputName, blockSize);
 }
 
 void ConvertStandardInput(const std::string& inputLabel, const std::string& outputName,
                           std::size_t blockSize) {
   TMemoryStream input;
-  LoadInputDescriptor(STDIN_FILENO, inputLabel, input);
-  WriteJoined(input, outputName, blockSize);
+  const struct stat loaded = LoadInputDescriptor(STDIN_FILENO, inputLabel, input);
+  Write(input, loaded, outputName, blockSize);
 }
 
 }  // namespace linejoin

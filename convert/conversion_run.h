@@ -10,7 +10,8 @@ namespace linejoin {
 
 // Reads `inputName` whole, then creates (or empties) `outputName` and writes the joined text to
 // it in blocks of `blockSize` bytes; an empty `outputName` writes standard output. Both names are
-// used unchanged and may name the same file, which is then replaced by its converted text.
+// used unchanged and may name the same file (by any two of its names), which is then replaced
+// safely: the text is written into a new file beside it, which is renamed over it once whole.
 // Raises EFOpenError, EStreamError or EReadError before the output is touched, and EInOutError
 // when the output cannot be created, written or closed; the output then keeps the blocks written
 // so far, and the file is closed.

@@ -1,24 +1,76 @@
-// File conversions: placeholder over the whole-buffer run.
+// File conversions: streamed from one file to another, or safely in place.
 #include "convert/file_conversion.h"
 
-#include "convert/conversion_run.h"
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "convert/failures.h"
+#include "convert/input_reader.h"
+#include "convert/io_codes.h"
+#include "convert/output_file.h"
+#include "convert/piecewise_run.h"
+#include "convert/removal_on_signal.h"
+#include "convert/replacement_file.h"
+#include "convert/same_file.h"
 
 namespace linejoin {
 
+namespace {
+
+constexpr const char* kStandardStream = "-";
+
+// Writes the converted text of `input` into a new file beside `target`, then puts it in its place.
+ConversionReport ReplaceWithConverted(InputReader& input, const std::string& target,
+                                      const ConversionMode& mode) {
+  ReplacementFile replacement(target);
+  OutputFile output(target, OutputFile::kCommandLineBlockSize, WriteStyle::kCommandLine);
+  output.Attach(replacement.Descriptor());
+  const ConversionReport report = RunPiecewise(input, output, mode);
+  output.Close();
+  replacement.Commit();
+  return report;
+}
+
+InputReader OpenInput(const std::string& input) {
+  return input == kStandardStream ? InputReader::Borrow(STDIN_FILENO, input)
+                                  : InputReader::Open(input);
+}
+
+}  // namespace
+
 ConversionReport ConvertFile(const std::string& input, const std::string& output,
-                             const ConversionMode&) {
-  const std::size_t block = OutputFile::kCommandLineBlockSize;
-  const std::string target = output == "-" ? std::string() : output;
-  if (input == "-") {
-    ConvertStandardInput(input, target, block);
-  } else {
-    ConvertTextFile(input, target, block);
+                             const ConversionMode& mode) {
+  RemoveTemporaryFilesOnSignal();
+  InputReader reader = OpenInput(input);
+  if (output.empty()) {
+    // No name is no file; standard output is asked for by "-".
+    EInOutError failure(InOutCodeFromErrno(ENOENT));
+    failure.SetContext(output, ENOENT);
+    throw failure;
   }
-  return {};
+  if (output != kStandardStream && NamesSameFile(reader.Status(), output)) {
+    return ReplaceWithConverted(reader, output, mode);
+  }
+  OutputFile writer(output == kStandardStream ? std::string() : output,
+                    OutputFile::kCommandLineBlockSize, WriteStyle::kCommandLine);
+  try {
+    writer.Rewrite();
+    const ConversionReport report = RunPiecewise(reader, writer, mode);
+    writer.Close();
+    return report;
+  } catch (EInOutError& failure) {
+    if (failure.FileName().empty()) {
+      failure.SetContext(output, failure.SystemError());
+    }
+    throw;
+  }
 }
 
 ConversionReport ConvertInPlace(const std::string& file, const ConversionMode& mode) {
-  return ConvertFile(file, file, mode);
+  RemoveTemporaryFilesOnSignal();
+  InputReader reader = InputReader::Open(file);
+  return ReplaceWithConverted(reader, file, mode);
 }
 
 }  // namespace linejoin

@@ -17,6 +17,12 @@ namespace linejoin {
 
 namespace {
 
+[[noreturn]] void RaiseOpenError(const std::string& name, int err) {
+  EFOpenError failure(name);
+  failure.SetContext(name, err);
+  throw failure;
+}
+
 // A non-blocking input (a pipe handed over so) is waited for, not taken as ended.
 void AwaitReadable(int fd) {
   pollfd waiting{fd, POLLIN, 0};
@@ -38,7 +44,9 @@ std::int64_t ReadFully(int fd, char* into, std::int64_t count) {
       continue;
     }
     if (n < 0) {
-      throw EReadError();
+      EReadError failure;
+      failure.SetContext({}, errno);
+      throw failure;
     }
     if (n == 0) {
       break;
@@ -88,7 +96,7 @@ void LoadToEnd(int fd, TMemoryStream& buffer) {
 // Loads from `fd`, whose status `info` the caller has taken.
 void LoadOpened(int fd, const struct stat& info, const std::string& name, TMemoryStream& buffer) {
   if (S_ISDIR(info.st_mode)) {
-    throw EFOpenError(name);
+    RaiseOpenError(name, EISDIR);
   }
   // Files of /proc and the like say they are empty yet hold text: an empty size is not trusted.
   if (!S_ISREG(info.st_mode) || info.st_size == 0) {
@@ -100,29 +108,43 @@ void LoadOpened(int fd, const struct stat& info, const std::string& name, TMemor
   LoadBySize(fd, std::max<std::int64_t>(info.st_size - offset, 0), buffer);
 }
 
-}  // namespace
-
-void LoadInputDescriptor(int fd, const std::string& name, TMemoryStream& buffer) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    throw EFOpenError(name);
+// Loads, naming the file in any failure that does not name one yet.
+void LoadNamed(int fd, const struct stat& info, const std::string& name, TMemoryStream& buffer) {
+  try {
+    LoadOpened(fd, info, name, buffer);
+  } catch (Exception& failure) {
+    if (failure.FileName().empty()) {
+      failure.SetContext(name, failure.SystemError());
+    }
+    throw;
   }
-  LoadOpened(fd, info, name, buffer);
 }
 
-void LoadInputFile(const std::string& name, TMemoryStream& buffer) {
+}  // namespace
+
+struct stat LoadInputDescriptor(int fd, const std::string& name, TMemoryStream& buffer) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    RaiseOpenError(name, errno);
+  }
+  LoadNamed(fd, info, name, buffer);
+  return info;
+}
+
+struct stat LoadInputFile(const std::string& name, TMemoryStream& buffer) {
   FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   struct stat info {};
   if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0) {
-    throw EFOpenError(name);
+    RaiseOpenError(name, errno);
   }
   // A run writing this file holds an exclusive lock; its half-written text is no input. Devices
   // and pipes are shared by everyone and are not locked.
   if (S_ISREG(info.st_mode) && ::flock(file.Get(), LOCK_SH | LOCK_NB) != 0 &&
       errno == EWOULDBLOCK) {
-    throw EFOpenError(name);
+    RaiseOpenError(name, EWOULDBLOCK);
   }
-  LoadOpened(file.Get(), info, name, buffer);
+  LoadNamed(file.Get(), info, name, buffer);
+  return info;
 }
 
 }  // namespace linejoin

@@ -1,6 +1,8 @@
 // Step one of a conversion run: the whole input read into memory.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "convert/memory_stream.h"
@@ -12,10 +14,11 @@ namespace linejoin {
 // raises. A regular file is read by its size, anything else (a pipe, a device, a file that says it
 // is empty) to its end.
 // Raises EFOpenError when the file cannot be opened for reading (a folder included), EStreamError
-// when it holds 2 GiB or more or no memory is to be had, EReadError when fewer bytes arrive.
-void LoadInputFile(const std::string& name, TMemoryStream& buffer);
+// when it holds 2 GiB or more or no memory is to be had, EReadError when fewer bytes arrive; each
+// names the file and the system's reason where there is one. Returns the file's status.
+struct stat LoadInputFile(const std::string& name, TMemoryStream& buffer);
 
 // The same for an already open descriptor, which stays open; `name` is for messages only.
-void LoadInputDescriptor(int fd, const std::string& name, TMemoryStream& buffer);
+struct stat LoadInputDescriptor(int fd, const std::string& name, TMemoryStream& buffer);
 
 }  // namespace linejoin

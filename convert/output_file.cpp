@@ -18,10 +18,6 @@ namespace linejoin {
 
 namespace {
 
-[[noreturn]] void RaiseErrno(int err) {
-  throw EInOutError(InOutCodeFromErrno(err));
-}
-
 // A file, a device, a pipe or a socket can take the text; a folder or an unknown kind cannot.
 bool IsWritableKind(mode_t mode) {
   return S_ISREG(mode) || S_ISCHR(mode) || S_ISBLK(mode) || S_ISFIFO(mode) || S_ISSOCK(mode);
@@ -36,10 +32,29 @@ void AwaitWritable(int fd) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string name, std::size_t blockSize)
+OutputFile::OutputFile(std::string name, std::size_t blockSize, WriteStyle style)
     : name_(std::move(name)),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
+      style_(style),
       buffer_(new char[blockSize_]) {}
+
+void OutputFile::Raise(int code, int err) const {
+  EInOutError failure(code);
+  failure.SetContext(name_, err);
+  throw failure;
+}
+
+void OutputFile::RaiseErrno(int err) const {
+  Raise(InOutCodeFromErrno(err), err);
+}
+
+void OutputFile::Attach(int fd) {
+  owned_.Reset();
+  fill_ = 0;
+  fd_ = fd;
+  isTerminal_ = ::isatty(fd) == 1;
+  open_ = true;
+}
 
 void OutputFile::Rewrite() {
   owned_.Reset();
@@ -58,7 +73,7 @@ void OutputFile::TakeStandardOutput() {
   const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
   if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY || ::fstat(STDOUT_FILENO, &info) != 0 ||
       !IsWritableKind(info.st_mode)) {
-    throw EInOutError(io_code::kNoStandardOutput);
+    Raise(io_code::kNoStandardOutput, flags < 0 ? errno : 0);
   }
   fd_ = STDOUT_FILENO;
   isTerminal_ = ::isatty(STDOUT_FILENO) == 1;
@@ -75,12 +90,12 @@ void OutputFile::OpenNamed() {
     RaiseErrno(errno);
   }
   if (!IsWritableKind(info.st_mode)) {
-    throw EInOutError(io_code::kNoStandardOutput);
+    Raise(io_code::kNoStandardOutput, 0);
   }
   // Only a file can be emptied and written by two runs at once; devices and pipes are shared.
   if (S_ISREG(info.st_mode)) {
     if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      throw EInOutError(io_code::kSharingViolation);
+      Raise(io_code::kSharingViolation, EWOULDBLOCK);
     }
     if (::ftruncate(file.Get(), 0) != 0) {
       RaiseErrno(errno);
@@ -92,6 +107,11 @@ void OutputFile::OpenNamed() {
 }
 
 void OutputFile::Put(std::string_view bytes) {
+  if (style_ == WriteStyle::kCommandLine && !isTerminal_ && fill_ == 0 &&
+      bytes.size() >= blockSize_) {
+    WriteOut(bytes.data(), bytes.size());
+    return;
+  }
   while (!bytes.empty()) {
     if (fill_ == blockSize_) {
       fill_ = 0;  // a block that fails to go out is lost, as with any write error
@@ -104,9 +124,26 @@ void OutputFile::Put(std::string_view bytes) {
   }
   // Someone is watching a terminal; other devices (/dev/null among them) take whole blocks.
   if (isTerminal_ && fill_ > 0) {
-    const std::size_t count = std::exchange(fill_, 0);
-    WriteOut(buffer_.get(), count);
+    if (style_ == WriteStyle::kCommandLine) {
+      WriteOutLines();
+    } else {
+      const std::size_t count = std::exchange(fill_, 0);
+      WriteOut(buffer_.get(), count);
+    }
   }
+}
+
+void OutputFile::WriteOutLines() {
+  const auto* lastEnd = static_cast<const char*>(::memrchr(buffer_.get(), '\n', fill_));
+  if (lastEnd == nullptr) {
+    return;
+  }
+  const std::size_t count = static_cast<std::size_t>(lastEnd - buffer_.get()) + 1;
+  const std::size_t rest = fill_ - count;
+  fill_ = 0;
+  WriteOut(buffer_.get(), count);
+  std::memmove(buffer_.get(), buffer_.get() + count, rest);
+  fill_ = rest;
 }
 
 void OutputFile::WriteOut(const char* data, std::size_t count) {
@@ -124,7 +161,7 @@ void OutputFile::WriteOut(const char* data, std::size_t count) {
       RaiseErrno(errno);
     }
     if (n == 0) {
-      throw EInOutError(io_code::kDiskFull);  // nothing stored and no reason given: no room
+      Raise(io_code::kDiskFull, ENOSPC);  // nothing stored and no reason given: no room
     }
     data += n;
     count -= static_cast<std::size_t>(n);

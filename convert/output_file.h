@@ -11,18 +11,29 @@
 
 namespace linejoin {
 
+// How an OutputFile hands its bytes to the system.
+enum class WriteStyle {
+  // Exactly blocks of the block size, and a terminal gets every Put at once: the window's way.
+  kWindow,
+  // A stretch of at least a block that arrives while the buffer is empty goes out straight,
+  // without a copy; a terminal gets whole lines (or a full buffer), not a write per Put.
+  kCommandLine,
+};
+
 // Writes the bytes it is given, unchanged, to a file or to standard output, in blocks of a fixed
 // size: a full block goes out when the next byte arrives, the rest at Close. A terminal (a
-// console or a serial port) gets every Put at once. Every failure raises EInOutError with its code.
+// console or a serial port) gets its bytes as WriteStyle says. Every failure raises EInOutError
+// with its code, naming the file (empty for standard output) and the system's reason.
 // Destroyed while open, it closes the file without writing out what is still buffered.
 class OutputFile final : public ByteSink {
  public:
   // The window writes small blocks; the command line a size that suits pipes and disks.
   static constexpr std::size_t kWindowBlockSize = 128;
-  static constexpr std::size_t kCommandLineBlockSize = 64 * 1024;
+  static constexpr std::size_t kCommandLineBlockSize = 1024 * 1024;
 
   // Binds to `name`, used unchanged; an empty name stands for standard output. No file operation.
-  explicit OutputFile(std::string name, std::size_t blockSize = kWindowBlockSize);
+  explicit OutputFile(std::string name, std::size_t blockSize = kWindowBlockSize,
+                      WriteStyle style = WriteStyle::kWindow);
   ~OutputFile() override = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -31,6 +42,9 @@ class OutputFile final : public ByteSink {
   // (code 32 while another run holds it). Standard output is taken as it is and never emptied;
   // code 105 when it is closed or cannot be written.
   void Rewrite();
+  // Opens for output onto `fd`, a file the caller has made and keeps: Close writes out the rest
+  // and leaves it open. Failures name the bound name.
+  void Attach(int fd);
   void Put(std::string_view bytes) override;
   // Writes out the rest of the buffer and closes the file (standard output stays open).
   void Close();
@@ -39,11 +53,15 @@ class OutputFile final : public ByteSink {
 
  private:
   void WriteOut(const char* data, std::size_t count);
+  [[noreturn]] void Raise(int code, int err) const;
+  [[noreturn]] void RaiseErrno(int err) const;
+  void WriteOutLines();
   void OpenNamed();
   void TakeStandardOutput();
 
   std::string name_;
   std::size_t blockSize_;
+  WriteStyle style_;
   std::unique_ptr<char[]> buffer_;
   std::size_t fill_ = 0;
   FileDescriptor owned_;  // empty for standard output, which is never closed here

@@ -1,0 +1,92 @@
+// RunPiecewise: the fixed rule and the automatic mode over pieces of one buffer.
+#include "convert/piecewise_run.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "convert/line_joiner.h"
+#include "convert/text_analysis.h"
+#include "convert/unwrapper.h"
+
+namespace linejoin {
+
+namespace {
+
+// Counts what passes on to the real sink.
+class CountingSink final : public ByteSink {
+ public:
+  explicit CountingSink(ByteSink& target) : target_(target) {}
+  void Put(std::string_view bytes) override {
+    target_.Put(bytes);
+    count_ += bytes.size();
+  }
+  std::uint64_t Count() const noexcept { return count_; }
+
+ private:
+  ByteSink& target_;
+  std::uint64_t count_ = 0;
+};
+
+// Feeds the rest of `input` to `transform` through `buffer`; returns the bytes read.
+std::uint64_t FeedRest(InputReader& input, char* buffer, std::size_t size, TextTransform& transform,
+                       ByteSink& sink) {
+  std::uint64_t total = 0;
+  while (const std::size_t got = input.Read(buffer, size)) {
+    transform.Feed({buffer, got}, sink);
+    total += got;
+  }
+  return total;
+}
+
+}  // namespace
+
+ConversionReport RunPiecewise(InputReader& input, ByteSink& sink, const ConversionMode& mode,
+                              std::size_t pieceSize, std::size_t leadSize) {
+  pieceSize = std::max<std::size_t>(pieceSize, 1);
+  const std::unique_ptr<char[]> buffer(new char[pieceSize]);
+  CountingSink counted(sink);
+  ConversionReport report;
+
+  if (!mode.automatic) {
+    LineJoiner joiner;
+    report.bytesRead = FeedRest(input, buffer.get(), pieceSize, joiner, counted);
+    joiner.Finish(counted);
+    report.bytesWritten = counted.Count();
+    return report;
+  }
+
+  TextAnalyzer analyzer;
+  std::string lead;
+  if (input.CanRewind()) {
+    while (const std::size_t got = input.Read(buffer.get(), pieceSize)) {
+      analyzer.Feed({buffer.get(), got});
+    }
+    input.Rewind();
+  } else {
+    // Read straight into the lead, which never grows past leadSize.
+    lead.reserve(leadSize);
+    while (lead.size() < leadSize) {
+      const std::size_t before = lead.size();
+      lead.resize(std::min(leadSize, before + pieceSize));
+      const std::size_t got = input.Read(lead.data() + before, lead.size() - before);
+      lead.resize(before + got);
+      if (got == 0) {
+        break;
+      }
+    }
+    analyzer.Feed(lead);
+  }
+  report.conventions = analyzer.Result(mode.unwrap);
+  Unwrapper unwrapper(*report.conventions, mode.unwrap);
+  unwrapper.Feed(lead, counted);
+  report.bytesRead = lead.size();
+  std::string().swap(lead);
+  report.bytesRead += FeedRest(input, buffer.get(), pieceSize, unwrapper, counted);
+  unwrapper.Finish(counted);
+  report.bytesWritten = counted.Count();
+  report.stats = unwrapper.Stats();
+  return report;
+}
+
+}  // namespace linejoin

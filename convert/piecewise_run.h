@@ -1,0 +1,24 @@
+// A conversion through one reused buffer: read a piece, convert it, write it, carry the state on.
+#pragma once
+
+#include <cstddef>
+
+#include "convert/byte_sink.h"
+#include "convert/file_conversion.h"
+#include "convert/input_reader.h"
+
+namespace linejoin {
+
+// The size of a piece read at a time.
+inline constexpr std::size_t kPieceSize = 1024 * 1024;
+// How much of an input that cannot be read twice the automatic mode analyses before it converts.
+inline constexpr std::size_t kLeadSize = 8 * 1024 * 1024;
+
+// Converts `input` into `sink` by `mode`, in pieces of at most `pieceSize` bytes, in memory that
+// does not grow with the input. The automatic mode analyses the whole input first where it can
+// be read twice, otherwise its first `leadSize` bytes. Failures of the input (EReadError) and of
+// the sink pass through; the sink keeps what it was given.
+ConversionReport RunPiecewise(InputReader& input, ByteSink& sink, const ConversionMode& mode,
+                              std::size_t pieceSize = kPieceSize, std::size_t leadSize = kLeadSize);
+
+}  // namespace linejoin
