@@ -36,7 +36,29 @@ OutputFile::OutputFile(std::string name, std::size_t blockSize, WriteStyle style
     : name_(std::move(name)),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
       style_(style),
-      buffer_(new char[blockSize_]) {}
+      buffer_(new char[blockSize_]),
+      block_(buffer_.get()) {}
+
+void OutputFile::Opened() {
+  writeBehind_.reset();
+  block_ = buffer_.get();
+  // Writing one block while the next is filled overlaps the system's work with the joining; a
+  // terminal gets its lines at once instead.
+  if (style_ == WriteStyle::kCommandLine && !isTerminal_) {
+    writeBehind_ = std::make_unique<WriteBehind>(
+        [this](const char* data, std::size_t count) { WriteOut(data, count); }, blockSize_);
+    block_ = writeBehind_->Block();
+  }
+  open_ = true;
+}
+
+void OutputFile::SendBlock(std::size_t count) {
+  if (writeBehind_) {
+    block_ = writeBehind_->Submit(count);
+  } else {
+    WriteOut(block_, count);
+  }
+}
 
 void OutputFile::Raise(int code, int err) const {
   EInOutError failure(code);
@@ -49,14 +71,16 @@ void OutputFile::RaiseErrno(int err) const {
 }
 
 void OutputFile::Attach(int fd) {
+  writeBehind_.reset();
   owned_.Reset();
   fill_ = 0;
   fd_ = fd;
   isTerminal_ = ::isatty(fd) == 1;
-  open_ = true;
+  Opened();
 }
 
 void OutputFile::Rewrite() {
+  writeBehind_.reset();
   owned_.Reset();
   open_ = false;
   fill_ = 0;
@@ -65,7 +89,7 @@ void OutputFile::Rewrite() {
   } else {
     OpenNamed();
   }
-  open_ = true;
+  Opened();
 }
 
 void OutputFile::TakeStandardOutput() {
@@ -107,18 +131,20 @@ void OutputFile::OpenNamed() {
 }
 
 void OutputFile::Put(std::string_view bytes) {
-  if (style_ == WriteStyle::kCommandLine && !isTerminal_ && fill_ == 0 &&
-      bytes.size() >= blockSize_) {
-    WriteOut(bytes.data(), bytes.size());
+  bytesPut_ += bytes.size();
+  // The common case of a short stretch that fits: one copy and nothing else.
+  if (bytes.size() < blockSize_ - fill_ && !isTerminal_) {
+    std::memcpy(block_ + fill_, bytes.data(), bytes.size());
+    fill_ += bytes.size();
     return;
   }
   while (!bytes.empty()) {
     if (fill_ == blockSize_) {
       fill_ = 0;  // a block that fails to go out is lost, as with any write error
-      WriteOut(buffer_.get(), blockSize_);
+      SendBlock(blockSize_);
     }
     const std::size_t taken = std::min(blockSize_ - fill_, bytes.size());
-    std::memcpy(buffer_.get() + fill_, bytes.data(), taken);
+    std::memcpy(block_ + fill_, bytes.data(), taken);
     fill_ += taken;
     bytes.remove_prefix(taken);
   }
@@ -128,21 +154,21 @@ void OutputFile::Put(std::string_view bytes) {
       WriteOutLines();
     } else {
       const std::size_t count = std::exchange(fill_, 0);
-      WriteOut(buffer_.get(), count);
+      WriteOut(block_, count);
     }
   }
 }
 
 void OutputFile::WriteOutLines() {
-  const auto* lastEnd = static_cast<const char*>(::memrchr(buffer_.get(), '\n', fill_));
+  const auto* lastEnd = static_cast<const char*>(::memrchr(block_, '\n', fill_));
   if (lastEnd == nullptr) {
     return;
   }
-  const std::size_t count = static_cast<std::size_t>(lastEnd - buffer_.get()) + 1;
+  const std::size_t count = static_cast<std::size_t>(lastEnd - block_) + 1;
   const std::size_t rest = fill_ - count;
   fill_ = 0;
-  WriteOut(buffer_.get(), count);
-  std::memmove(buffer_.get(), buffer_.get() + count, rest);
+  WriteOut(block_, count);
+  std::memmove(block_, block_ + count, rest);
   fill_ = rest;
 }
 
@@ -173,9 +199,14 @@ void OutputFile::Close() {
     return;
   }
   open_ = false;
+  // On failure the destructor still closes the file.
   if (fill_ > 0) {
     const std::size_t count = std::exchange(fill_, 0);
-    WriteOut(buffer_.get(), count);  // on failure the destructor still closes the file
+    SendBlock(count);
+  }
+  if (writeBehind_) {
+    writeBehind_->Drain();
+    writeBehind_.reset();
   }
   if (owned_.IsOpen() && ::close(owned_.Release()) != 0) {
     RaiseErrno(errno);

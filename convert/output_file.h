@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "convert/byte_sink.h"
 #include "convert/file_descriptor.h"
+#include "convert/write_behind.h"
 
 namespace linejoin {
 
@@ -15,8 +17,8 @@ namespace linejoin {
 enum class WriteStyle {
   // Exactly blocks of the block size, and a terminal gets every Put at once: the window's way.
   kWindow,
-  // A stretch of at least a block that arrives while the buffer is empty goes out straight,
-  // without a copy; a terminal gets whole lines (or a full buffer), not a write per Put.
+  // Full blocks are written on a thread of their own while the next is filled; a terminal gets
+  // whole lines (or a full buffer), not a write per Put.
   kCommandLine,
 };
 
@@ -50,12 +52,16 @@ class OutputFile final : public ByteSink {
   void Close();
 
   bool IsOpen() const noexcept { return open_; }
+  // Every byte handed to Put since this writer was made.
+  std::uint64_t BytesPut() const noexcept { return bytesPut_; }
 
  private:
   void WriteOut(const char* data, std::size_t count);
   [[noreturn]] void Raise(int code, int err) const;
   [[noreturn]] void RaiseErrno(int err) const;
   void WriteOutLines();
+  void Opened();
+  void SendBlock(std::size_t count);
   void OpenNamed();
   void TakeStandardOutput();
 
@@ -63,11 +69,15 @@ class OutputFile final : public ByteSink {
   std::size_t blockSize_;
   WriteStyle style_;
   std::unique_ptr<char[]> buffer_;
+  char* block_;  // the block being filled: buffer_, or one of writeBehind_'s
   std::size_t fill_ = 0;
+  std::uint64_t bytesPut_ = 0;
   FileDescriptor owned_;  // empty for standard output, which is never closed here
   int fd_ = -1;
   bool isTerminal_ = false;
   bool open_ = false;
+  // Last, so that its thread ends before anything it writes with goes.
+  std::unique_ptr<WriteBehind> writeBehind_;
 };
 
 }  // namespace linejoin

@@ -13,21 +13,6 @@ namespace linejoin {
 
 namespace {
 
-// Counts what passes on to the real sink.
-class CountingSink final : public ByteSink {
- public:
-  explicit CountingSink(ByteSink& target) : target_(target) {}
-  void Put(std::string_view bytes) override {
-    target_.Put(bytes);
-    count_ += bytes.size();
-  }
-  std::uint64_t Count() const noexcept { return count_; }
-
- private:
-  ByteSink& target_;
-  std::uint64_t count_ = 0;
-};
-
 // Feeds the rest of `input` to `transform` through `buffer`; returns the bytes read.
 std::uint64_t FeedRest(InputReader& input, char* buffer, std::size_t size, TextTransform& transform,
                        ByteSink& sink) {
@@ -41,18 +26,18 @@ std::uint64_t FeedRest(InputReader& input, char* buffer, std::size_t size, TextT
 
 }  // namespace
 
-ConversionReport RunPiecewise(InputReader& input, ByteSink& sink, const ConversionMode& mode,
+ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const ConversionMode& mode,
                               std::size_t pieceSize, std::size_t leadSize) {
   pieceSize = std::max<std::size_t>(pieceSize, 1);
   const std::unique_ptr<char[]> buffer(new char[pieceSize]);
-  CountingSink counted(sink);
+  const std::uint64_t writtenBefore = output.BytesPut();
   ConversionReport report;
 
   if (!mode.automatic) {
     LineJoiner joiner;
-    report.bytesRead = FeedRest(input, buffer.get(), pieceSize, joiner, counted);
-    joiner.Finish(counted);
-    report.bytesWritten = counted.Count();
+    report.bytesRead = FeedRest(input, buffer.get(), pieceSize, joiner, output);
+    joiner.Finish(output);
+    report.bytesWritten = output.BytesPut() - writtenBefore;
     return report;
   }
 
@@ -79,12 +64,12 @@ ConversionReport RunPiecewise(InputReader& input, ByteSink& sink, const Conversi
   }
   report.conventions = analyzer.Result(mode.unwrap);
   Unwrapper unwrapper(*report.conventions, mode.unwrap);
-  unwrapper.Feed(lead, counted);
+  unwrapper.Feed(lead, output);
   report.bytesRead = lead.size();
   std::string().swap(lead);
-  report.bytesRead += FeedRest(input, buffer.get(), pieceSize, unwrapper, counted);
-  unwrapper.Finish(counted);
-  report.bytesWritten = counted.Count();
+  report.bytesRead += FeedRest(input, buffer.get(), pieceSize, unwrapper, output);
+  unwrapper.Finish(output);
+  report.bytesWritten = output.BytesPut() - writtenBefore;
   report.stats = unwrapper.Stats();
   return report;
 }
