@@ -6,11 +6,13 @@
 #include <random>
 #include <string>
 
+#include "random_text.h"
 #include "reference_joiner.h"
 
 namespace linejoin {
 namespace {
 
+using testing::RandomText;
 using testing::ReferenceJoin;
 
 std::string Line(std::size_t length, char fill = 'x') {
@@ -20,6 +22,17 @@ std::string Line(std::size_t length, char fill = 'x') {
 std::string Join(const std::string& text) {
   StringSink sink;
   JoinLines(text, sink);
+  return sink.Text();
+}
+
+// Feeds `text` to one LineJoiner in pieces of `pieceSize` bytes.
+std::string JoinInPieces(std::string_view text, std::size_t pieceSize) {
+  StringSink sink;
+  LineJoiner joiner;
+  for (std::size_t at = 0; at < text.size(); at += pieceSize) {
+    joiner.Feed(text.substr(at, pieceSize), sink);
+  }
+  joiner.Finish(sink);
   return sink.Text();
 }
 
@@ -99,34 +112,6 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinLinesCases, ::testing::ValuesIn(kCases), [](
   return name;
 });
 
-// Text built from the bytes that matter: CR, LF, spaces, and runs near the threshold.
-std::string RandomText(std::mt19937& random) {
-  std::uniform_int_distribution<int> piece(0, 9);
-  std::uniform_int_distribution<int> runLength(0, 80);
-  std::uniform_int_distribution<int> pieces(0, 40);
-  std::string text;
-  for (int n = pieces(random); n > 0; --n) {
-    switch (piece(random)) {
-      case 0:
-      case 1:
-        text += "\r\n";
-        break;
-      case 2:
-        text += '\r';
-        break;
-      case 3:
-        text += '\n';
-        break;
-      case 4:
-        text += ' ';
-        break;
-      default:
-        text += Line(static_cast<std::size_t>(runLength(random)), 'a' + n % 26);
-    }
-  }
-  return text;
-}
-
 TEST(JoinLines, AgreesWithTheByteAtATimeModelOnRandomText) {
   std::mt19937 random(20261222);
   for (int i = 0; i < 20000; ++i) {
@@ -135,6 +120,49 @@ TEST(JoinLines, AgreesWithTheByteAtATimeModelOnRandomText) {
     ASSERT_EQ(joined, ReferenceJoin(text)) << "input #" << i;
     ASSERT_LE(joined.size(), text.size());
   }
+}
+
+// Piece sizes that cut inside CR LF, right after a CR, inside a UTF-8 character and right before
+// a line's first byte, somewhere in every text.
+constexpr std::size_t kPieceSizes[] = {1, 2, 3, 7, 4096};
+
+TEST(LineJoiner, GivesTheWholeTextsBytesForEveryPieceSize) {
+  std::mt19937 random(20261223);
+  for (int i = 0; i < 5000; ++i) {
+    std::string text = RandomText(random);
+    if (i % 3 == 0) {
+      text += "\xc3\xa9\xe2\x80\x94";  // UTF-8 characters of two and three bytes
+    }
+    const std::string whole = Join(text);
+    ASSERT_EQ(whole, ReferenceJoin(text)) << "input #" << i;
+    for (const std::size_t size : kPieceSizes) {
+      ASSERT_EQ(JoinInPieces(text, size), whole) << "input #" << i << ", pieces of " << size;
+    }
+  }
+}
+
+TEST(LineJoiner, GivesTheTableBytesWhereverTheTextIsCutInTwo) {
+  for (const JoinCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t cut = 0; cut <= c.input.size(); ++cut) {
+      StringSink sink;
+      LineJoiner joiner;
+      joiner.Feed(std::string_view(c.input).substr(0, cut), sink);
+      joiner.Feed(std::string_view(c.input).substr(cut), sink);
+      joiner.Finish(sink);
+      ASSERT_EQ(sink.Text(), c.expected) << "cut at " << cut;
+    }
+  }
+}
+
+TEST(LineJoiner, StartsAfreshAfterFinish) {
+  StringSink sink;
+  LineJoiner joiner;
+  joiner.Feed(Line(70) + "\r", sink);
+  joiner.Finish(sink);
+  joiner.Feed("next", sink);
+  joiner.Finish(sink);
+  EXPECT_EQ(sink.Text(), Line(70) + "next");
 }
 
 TEST(JoinLines, ReadsAMemoryStreamFromItsPositionToItsEnd) {
