@@ -14,10 +14,10 @@ inline constexpr std::size_t kPieceSize = 1024 * 1024;
 // How much of an input that cannot be read twice the automatic mode analyses before it converts.
 inline constexpr std::size_t kLeadSize = 8 * 1024 * 1024;
 
-// Converts `input` into `output`, which is open, by `mode`, in pieces of at most `pieceSize` bytes, in memory that
-// does not grow with the input. The automatic mode analyses the whole input first where it can
-// be read twice, otherwise its first `leadSize` bytes. Failures of the input (EReadError) and of
-// the output pass through; the output keeps what it was given and stays open.
+// Converts `input` into `output`, which is open, by `mode`, in pieces of at most `pieceSize` bytes,
+// in memory that does not grow with the input. The automatic mode analyses the whole input first
+// where it can be read twice, otherwise its first `leadSize` bytes. Failures of the input
+// (EReadError) and of the output pass through; the output keeps what it was given and stays open.
 ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const ConversionMode& mode,
                               std::size_t pieceSize = kPieceSize, std::size_t leadSize = kLeadSize);
 

@@ -130,6 +130,57 @@ TEST(OutputFile, ATerminalGetsEveryByteAtOnce) {
   ::close(terminal);
 }
 
+TEST(OutputFile, ATerminalGetsWholeLinesOnTheCommandLine) {
+  const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(::grantpt(terminal), 0);
+  ASSERT_EQ(::unlockpt(terminal), 0);
+  OutputFile out(::ptsname(terminal), 8, WriteStyle::kCommandLine);
+  out.Rewrite();
+  termios raw{};
+  ::tcgetattr(terminal, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(terminal, TCSANOW, &raw);
+  char seen[16] = {};
+  out.Put("ab");
+  EXPECT_EQ(::read(terminal, seen, sizeof seen), -1) << "a part of a line was written";
+  out.Put("c\r\nde");
+  EXPECT_EQ(std::string(seen, static_cast<std::size_t>(::read(terminal, seen, sizeof seen))),
+            "abc\r\n");
+  out.Put("fghijklmn");  // no line end, more than the buffer holds: the full buffer goes out
+  EXPECT_EQ(std::string(seen, static_cast<std::size_t>(::read(terminal, seen, sizeof seen))),
+            "defghijk");
+  out.Close();
+  EXPECT_EQ(std::string(seen, static_cast<std::size_t>(::read(terminal, seen, sizeof seen))),
+            "lmn");
+  ::close(terminal);
+}
+
+TEST(OutputFile, OnTheCommandLineAFailurePartWayKeepsTheBlocksWrittenAndNamesTheFile) {
+  TempDir dir;
+  const std::string name = dir.File("out.txt");
+  {
+    const testing::FileSizeLimit limit(8);
+    OutputFile out(name, 4, WriteStyle::kCommandLine);
+    out.Rewrite();
+    const std::string expected = "I/O error " + std::to_string(InOutCodeFromErrno(EFBIG));
+    // The failing block is written while later ones are filled: the failure comes at a later Put
+    // or at Close, and it names the file.
+    try {
+      for (int i = 0; i < 100; ++i) {
+        out.Put("abcd");
+      }
+      out.Close();
+      ADD_FAILURE() << "no failure";
+    } catch (const EInOutError& failure) {
+      EXPECT_EQ(failure.what(), expected);
+      EXPECT_EQ(failure.FileName(), name);
+      EXPECT_EQ(failure.SystemError(), EFBIG);
+    }
+  }
+  EXPECT_EQ(ReadFile(name), "abcdabcd");
+}
+
 TEST(OutputFile, OtherDevicesTakeWholeBlocks) {
   OutputFile out("/dev/full", 128);
   out.Rewrite();

@@ -54,8 +54,8 @@ TEST(RunPiecewise, WritesTheWholeBufferRunsBytesForEveryPieceSize) {
     const std::string whole = ReadFile(dir.File("whole.txt"));
     for (const std::size_t size : kPieceSizes) {
       const ConversionReport report = Stream(in, dir.File("streamed.txt"), size);
-      ASSERT_EQ(ReadFile(dir.File("streamed.txt")), whole) << "input #" << i << ", pieces of "
-                                                           << size;
+      ASSERT_EQ(ReadFile(dir.File("streamed.txt")), whole)
+          << "input #" << i << ", pieces of " << size;
       ASSERT_EQ(report.bytesRead, text.size());
       ASSERT_EQ(report.bytesWritten, whole.size());
     }

@@ -6,7 +6,7 @@ shopt -s extglob
 readonly PROGRAM=$1 CASE=$2
 WORK=$(mktemp -d)
 readonly WORK
-trap 'chattr -i "$WORK"/* 2>/dev/null; rm -rf "$WORK"' EXIT
+trap 'chattr -i "$WORK"/* 2>/dev/null; umount "$WORK/small" 2>/dev/null; rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
 
 LONG=$(printf 'w%.0s' {1..65})
@@ -60,6 +60,31 @@ while True:
 sys.stdout.write(repr(screen) + "\n")
 sys.exit(child.wait())
 PY
+}
+
+# only_names FOLDER NAME...: the folder holds exactly these names (no temporary file is left).
+only_names() {
+  local folder=$1
+  shift
+  local got want
+  got=$(ls -A "$folder" | sort | tr '\n' ' ')
+  want=$(printf '%s\n' "$@" | sort | tr '\n' ' ')
+  [ "$got" = "$want" ] || fail "$folder holds: $got"
+}
+
+# make_book FILE MIB: a wrapped text of about MIB MiB whose every break joins.
+make_book() {
+  yes "$LONG"$'\r' | head -c "$(($2 << 20))" >"$1"
+}
+
+# wait_for_temporary FOLDER: waits (up to 10 s) until a run's temporary file shows in FOLDER.
+wait_for_temporary() {
+  local i
+  for i in $(seq 1000); do
+    compgen -G "$1/.*.linejoin-tmp-*" >/dev/null && return 0
+    sleep 0.01
+  done
+  fail "no temporary file appeared"
 }
 
 printf '%s' "$WRAPPED" >in.txt
@@ -134,11 +159,140 @@ sys.exit(subprocess.call([sys.argv[1], "-", "out.txt"]))' "$PROGRAM" || fail "ex
   device_full)
     expect_failure 1 "/dev/full: I/O error 112" "No space left on device" in.txt /dev/full
     ;;
-  sparse_2gib_input)
-    # A sparse file costs no disk, yet is too large for the input buffer.
-    truncate -s 2G huge.txt
-    expect_failure 1 "huge.txt: Out of memory while expanding memory stream" "*" huge.txt out.txt
-    [ ! -e out.txt ] || fail "an output was created"
+  sparse_3gib_input)
+    # A sparse file costs no disk; the text at its end is joined after 3 GiB of NUL bytes.
+    truncate -s 3G huge.txt
+    printf '%s' "$WRAPPED" >>huge.txt
+    # One pass: count what arrives and keep its end.
+    "$PROGRAM" huge.txt - | python3 -c '
+import sys
+count, last = 0, b""
+while block := sys.stdin.buffer.read(1 << 20):
+    count += len(block)
+    last = (last + block)[-4096:]
+print(count)
+sys.stdout.flush()
+open("tail.txt", "wb").write(last)' >count.txt
+    [ "${PIPESTATUS[0]}" -eq 0 ] || fail "exit status"
+    [ "$(cat count.txt)" -eq $(((3 << 30) + ${#JOINED})) ] || fail "wrote $(cat count.txt) bytes"
+    tail -c "${#JOINED}" tail.txt >end.txt
+    same_bytes end.txt "$JOINED"
+    ;;
+  same_file_two_names)
+    "$PROGRAM" in.txt ./in.txt || fail "exit $?"
+    same_bytes in.txt "$JOINED"
+    printf '%s' "$WRAPPED" >in.txt
+    ln -s in.txt link.txt
+    "$PROGRAM" link.txt "$WORK/in.txt" || fail "exit $?"
+    same_bytes in.txt "$JOINED"
+    [ -L link.txt ] || fail "the link was replaced"
+    # A hard link is one more name: the output's name gets the new text, the other keeps the old.
+    printf '%s' "$WRAPPED" >in.txt
+    ln in.txt hard.txt
+    "$PROGRAM" in.txt hard.txt || fail "exit $?"
+    same_bytes hard.txt "$JOINED"
+    same_bytes in.txt "$WRAPPED"
+    only_names . in.txt hard.txt link.txt
+    ;;
+  in_place_killed)
+    # Killed at any moment, the book is whole: the old text or the new, never a part.
+    make_book original.txt 64
+    "$PROGRAM" original.txt converted.txt || fail "exit $?"
+    cmp -s original.txt converted.txt && fail "the book does not change"
+    start=$(date +%s%N)
+    cp original.txt book.txt
+    "$PROGRAM" book.txt book.txt || fail "exit $?"
+    duration_ms=$((($(date +%s%N) - start) / 1000000))
+    for round in $(seq 12); do
+      cp original.txt book.txt
+      "$PROGRAM" book.txt book.txt &
+      run=$!
+      if [ "$round" -eq 1 ]; then
+        wait_for_temporary .
+      else
+        sleep "$(awk -v r="$RANDOM" -v d="$duration_ms" 'BEGIN {printf "%.3f", r / 32767 * d * 1.2 / 1000}')"
+      fi
+      kill -KILL "$run" 2>/dev/null
+      wait "$run"
+      cmp -s book.txt original.txt || cmp -s book.txt converted.txt || fail "round $round: a part of the book is left"
+      for left in .book.txt.linejoin-tmp-*; do
+        [ -e "$left" ] && rm -f "$left"  # the one trace a kill may leave, named for what it is
+      done
+      only_names . original.txt converted.txt book.txt in.txt
+    done
+    ;;
+  in_place_terminated)
+    # SIGTERM and SIGINT are caught: the temporary file goes, then the run dies of the signal.
+    make_book original.txt 256
+    for signal in TERM INT HUP; do
+      cp original.txt book.txt
+      "$PROGRAM" book.txt book.txt &
+      run=$!
+      wait_for_temporary .
+      kill -"$signal" "$run"
+      wait "$run"
+      status=$?
+      [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || [ "$status" -eq 0 ] || fail "SIG$signal: exit $status"
+      [ "$status" -eq 0 ] || cmp -s book.txt original.txt || fail "SIG$signal: the book changed"
+      only_names . original.txt book.txt in.txt
+    done
+    ;;
+  in_place_disk_full)
+    if [ "$(id -u)" -ne 0 ] || ! { mkdir small && mount -t tmpfs -o size=1m tmpfs small 2>/dev/null; }; then
+      echo "SKIP: cannot mount a small tmpfs here (needs root and the right to mount)"
+      exit 77
+    fi
+    yes "$LONG"$'\r' | head -c 700000 >small/book.txt
+    cp small/book.txt original.txt
+    expect_failure 1 "small/book.txt: I/O error 112" "No space left on device" small/book.txt small/book.txt
+    cmp -s small/book.txt original.txt || fail "the book changed"
+    only_names small book.txt
+    expect_failure 1 "small/book.txt: I/O error 112" "No space left on device" -i small/book.txt
+    cmp -s small/book.txt original.txt || fail "the book changed (-i)"
+    only_names small book.txt
+    ;;
+  in_place_read_only_folder)
+    if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null; then
+      echo "SKIP: needs root to switch to an unprivileged user"
+      exit 77
+    fi
+    chmod 0755 "$WORK"
+    mkdir shelf
+    printf '%s' "$WRAPPED" >shelf/book.txt
+    chown -R nobody:nogroup shelf
+    chmod 0555 shelf
+    for form in "shelf/book.txt shelf/book.txt" "-i shelf/book.txt"; do
+      # shellcheck disable=SC2086 # the form is split into its arguments
+      setpriv --reuid=nobody --regid=nogroup --clear-groups "$PROGRAM" $form 2>stderr.txt
+      [ $? -eq 1 ] || fail "$form: exit status"
+      [ "$(cat stderr.txt)" = "linejoin-cli: shelf/book.txt: File access denied (Permission denied)." ] ||
+        fail "$form: stderr was: $(cat stderr.txt)"
+      same_bytes shelf/book.txt "$WRAPPED"
+      only_names shelf book.txt
+    done
+    ;;
+  in_place_symlink)
+    mkdir books links
+    printf '%s' "$WRAPPED" >books/book.txt
+    ln -s ../books/book.txt links/book.txt
+    "$PROGRAM" links/book.txt links/book.txt || fail "exit $?"
+    [ -L links/book.txt ] || fail "the link was replaced"
+    same_bytes books/book.txt "$JOINED"
+    only_names books book.txt
+    only_names links book.txt
+    printf '%s' "$WRAPPED" >books/book.txt
+    "$PROGRAM" -i links/book.txt || fail "-i: exit $?"
+    [ -L links/book.txt ] || fail "-i replaced the link"
+    same_bytes books/book.txt "$JOINED"
+    only_names books book.txt
+    ;;
+  in_place_keeps_mode)
+    chmod 0640 in.txt
+    [ "$(id -u)" -ne 0 ] || chown nobody:nogroup in.txt
+    before=$(stat -c '%a %U %G' in.txt)
+    "$PROGRAM" -i in.txt || fail "exit $?"
+    same_bytes in.txt "$JOINED"
+    [ "$(stat -c '%a %U %G' in.txt)" = "$before" ] || fail "was $before, is $(stat -c '%a %U %G' in.txt)"
     ;;
   standard_output_closed)
     "$PROGRAM" in.txt >&- 2>stderr.txt
