@@ -6,6 +6,7 @@
 #include <string>
 
 #include "convert/line_joiner.h"
+#include "convert/read_ahead.h"
 #include "convert/text_analysis.h"
 #include "convert/unwrapper.h"
 
@@ -13,10 +14,20 @@ namespace linejoin {
 
 namespace {
 
-// Feeds the rest of `input` to `transform` through `buffer`; returns the bytes read.
+// Feeds the rest of `input` to `transform`; returns the bytes read. A regular file is read ahead
+// on a thread of its own, so that reading it overlaps the converting; anything else may block in
+// a read for as long as its writer likes, and is read here.
 std::uint64_t FeedRest(InputReader& input, char* buffer, std::size_t size, TextTransform& transform,
                        ByteSink& sink) {
   std::uint64_t total = 0;
+  if (input.CanRewind()) {
+    ReadAhead ahead(input, size);
+    for (std::string_view piece = ahead.Next(); !piece.empty(); piece = ahead.Next()) {
+      transform.Feed(piece, sink);
+      total += piece.size();
+    }
+    return total;
+  }
   while (const std::size_t got = input.Read(buffer, size)) {
     transform.Feed({buffer, got}, sink);
     total += got;
