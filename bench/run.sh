@@ -36,25 +36,37 @@ seconds() {
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 echo "== whole process on $SIZE bytes, $RUNS paired runs after one warm-up (median)"
+readonly CONVERT=$BUILD/bench/convert_file
 sh -c "cat '$IN' > '$DATA/out.cat'"
 "$CLI" "$IN" "$DATA/out.cli"
+"$CONVERT" --auto "$IN" "$DATA/out.auto"
 : >"$DATA/times"
 for _ in $(seq "$RUNS"); do
   copy=$(seconds sh -c "cat '$IN' > '$DATA/out.cat'")
   blocks=$(seconds dd if="$IN" of="$DATA/out.dd" bs=64K status=none)
   join=$(seconds "$CLI" "$IN" "$DATA/out.cli")
-  echo "$copy $blocks $join" >>"$DATA/times"
+  auto=$(seconds "$CONVERT" --auto "$IN" "$DATA/out.auto")
+  echo "$copy $blocks $join $auto" >>"$DATA/times"
 done
-cat_median=$(awk '{print $1}' "$DATA/times" | median)
-dd_median=$(awk '{print $2}' "$DATA/times" | median)
-cli_median=$(awk '{print $3}' "$DATA/times" | median)
-ratio_cat=$(awk '{print $3 / $1}' "$DATA/times" | median)
-ratio_dd=$(awk '{print $3 / $2}' "$DATA/times" | median)
-printf 'cat IN > OUT              %.3f s\n' "$cat_median"
-printf 'dd bs=64K (read + write)  %.3f s\n' "$dd_median"
-printf 'linejoin-cli IN OUT       %.3f s   %d output bytes\n' "$cli_median" "$(stat -c %s "$DATA/out.cli")"
-printf 'median of paired ratios:  %.2f x cat, %.2f x dd\n' "$ratio_cat" "$ratio_dd"
+column_median() { awk -v c="$1" '{print $c}' "$DATA/times" | median; }
+ratio_median() { awk -v a="$1" -v b="$2" '{print $a / $b}' "$DATA/times" | median; }
+printf 'cat IN > OUT                      %.3f s\n' "$(column_median 1)"
+printf 'dd bs=64K (read + write)          %.3f s\n' "$(column_median 2)"
+printf 'linejoin-cli IN OUT               %.3f s   %d output bytes\n' "$(column_median 3)" "$(stat -c %s "$DATA/out.cli")"
+printf 'convert_file --auto IN OUT        %.3f s   %d output bytes\n' "$(column_median 4)" "$(stat -c %s "$DATA/out.auto")"
+printf 'median of paired ratios:  fixed %.2f x cat, %.2f x dd; automatic %.2f x cat\n' \
+  "$(ratio_median 3 1)" "$(ratio_median 3 2)" "$(ratio_median 4 1)"
 
-peak_kib=$(/usr/bin/time -f %M "$CLI" "$IN" "$DATA/out.cli" 2>&1 >/dev/null)
-printf 'peak memory (max RSS)     %d KiB = input + %.1f MiB\n' "$peak_kib" "$(echo "($peak_kib * 1024 - $SIZE) / 1048576" | bc -l)"
-rm -f "$DATA/out.cat" "$DATA/out.dd" "$DATA/out.cli" "$DATA/times" "$IN.out"
+# peak LABEL COMMAND...: the maximum resident set of one run.
+peak() {
+  local label=$1 kib
+  shift
+  kib=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
+  printf 'peak memory (max RSS) %-28s %6d KiB\n' "$label" "$kib"
+}
+peak "linejoin-cli IN OUT" "$CLI" "$IN" "$DATA/out.cli"
+peak "convert_file --auto IN OUT" "$CONVERT" --auto "$IN" "$DATA/out.auto"
+peak "convert_file --auto - OUT <pipe" sh -c "cat '$IN' | '$CONVERT' --auto - '$DATA/out.auto'"
+truncate -s 3G "$DATA/sparse-3g.txt"
+peak "linejoin-cli SPARSE-3GiB /dev/null" "$CLI" "$DATA/sparse-3g.txt" /dev/null
+rm -f "$DATA/out.cat" "$DATA/out.dd" "$DATA/out.cli" "$DATA/out.auto" "$DATA/times" "$DATA/sparse-3g.txt"
