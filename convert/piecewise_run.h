@@ -12,7 +12,7 @@ namespace linejoin {
 // The size of a piece read at a time.
 inline constexpr std::size_t kPieceSize = 1024 * 1024;
 // How much of an input that cannot be read twice the automatic mode analyses before it converts.
-inline constexpr std::size_t kLeadSize = 8 * 1024 * 1024;
+inline constexpr std::size_t kLeadSize = 6 * 1024 * 1024;
 
 // Converts `input` into `output`, which is open, by `mode`, in pieces of at most `pieceSize` bytes,
 // in memory that does not grow with the input. The automatic mode analyses the whole input first
