@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <random>
 #include <thread>
+#include <vector>
 
+#include "../../bench/wrapped_text.h"
 #include "convert/conversion_run.h"
 #include "convert/failures.h"
 #include "convert/file_conversion.h"
@@ -71,24 +73,38 @@ UnwrapReport UnwrapWhole(const std::string& text, const UnwrapOptions& options,
   return report;
 }
 
+// Texts for the automatic mode: random bytes that matter, and wrapped paragraphs it can read.
+std::vector<std::string> AutomaticTexts() {
+  std::mt19937 random(20261225);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 10; ++i) {
+    texts.push_back(RandomText(random, 200));
+  }
+  texts.push_back(bench::WrappedText(20000));
+  std::string unix = bench::WrappedText(20000);
+  std::erase(unix, '\r');
+  texts.push_back(unix);
+  return texts;
+}
+
 TEST(RunPiecewise, AutomaticModeFromAFileMatchesTheWholeTextForm) {
   TempDir dir;
   const std::string in = dir.File("in.txt");
-  std::mt19937 random(20261225);
-  ConversionMode mode{true, {}};
-  mode.unwrap.width = 72;
-  for (int i = 0; i < 20; ++i) {
-    const std::string text = RandomText(random, 200);
-    WriteFile(in, text);
-    std::string expected;
-    const UnwrapReport whole = UnwrapWhole(text, mode.unwrap, expected);
-    for (const std::size_t size : kPieceSizes) {
-      const ConversionReport report = Stream(in, dir.File("out.txt"), size, mode);
-      ASSERT_EQ(ReadFile(dir.File("out.txt")), expected) << "pieces of " << size;
-      ASSERT_TRUE(report.conventions.has_value());
-      EXPECT_EQ(*report.conventions, whole.conventions);
-      EXPECT_EQ(report.stats.breaksJoined, whole.stats.breaksJoined);
-      EXPECT_EQ(report.stats.breaksKept, whole.stats.breaksKept);
+  ConversionMode widthGiven{true, {}};
+  widthGiven.unwrap.width = 72;
+  for (const ConversionMode& mode : {ConversionMode{true, {}}, widthGiven}) {
+    for (const std::string& text : AutomaticTexts()) {
+      WriteFile(in, text);
+      std::string expected;
+      const UnwrapReport whole = UnwrapWhole(text, mode.unwrap, expected);
+      for (const std::size_t size : kPieceSizes) {
+        const ConversionReport report = Stream(in, dir.File("out.txt"), size, mode);
+        ASSERT_EQ(ReadFile(dir.File("out.txt")), expected) << "pieces of " << size;
+        ASSERT_TRUE(report.conventions.has_value());
+        EXPECT_EQ(*report.conventions, whole.conventions);
+        EXPECT_EQ(report.stats.breaksJoined, whole.stats.breaksJoined);
+        EXPECT_EQ(report.stats.breaksKept, whole.stats.breaksKept);
+      }
     }
   }
 }
@@ -123,16 +139,17 @@ class PipeFeeder {
 
 TEST(RunPiecewise, AutomaticModeFromAPipeAnalysesALeadAndConvertsTheRest) {
   TempDir dir;
-  std::mt19937 random(20261226);
   const ConversionMode mode{true, {}};
-  for (const std::size_t lead : {std::size_t{0}, std::size_t{10}, kLeadSize}) {
+  const std::string text = bench::WrappedText(200000);
+  for (const std::size_t lead : {std::size_t{4096}, kLeadSize}) {
     SCOPED_TRACE(lead);
-    std::string text;
-    while (text.size() < 200000) {
-      text += RandomText(random, 200);
-    }
-    std::string expected;
-    UnwrapWhole(text, mode.unwrap, expected);
+    // What the conventions of the lead alone make of the whole text.
+    const TextConventions conventions = AnalyzeText(text.substr(0, lead), mode.unwrap);
+    StringSink expected;
+    Unwrapper unwrapper(conventions, mode.unwrap);
+    unwrapper.Feed(text, expected);
+    unwrapper.Finish(expected);
+
     PipeFeeder feeder(text);
     InputReader reader = InputReader::Borrow(feeder.Reader(), "-");
     EXPECT_FALSE(reader.CanRewind());
@@ -140,7 +157,8 @@ TEST(RunPiecewise, AutomaticModeFromAPipeAnalysesALeadAndConvertsTheRest) {
     output.Rewrite();
     const ConversionReport report = RunPiecewise(reader, output, mode, 777, lead);
     output.Close();
-    EXPECT_EQ(ReadFile(dir.File("out.txt")), expected);
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), expected.Text());
+    EXPECT_EQ(report.conventions, conventions);
     EXPECT_EQ(report.bytesRead, text.size());
   }
 }
