@@ -228,7 +228,18 @@ class Reader {
 };
 
 std::uint32_t Units(std::string_view bytes, bool countChars) {
-  return static_cast<std::uint32_t>(countChars ? CountUtf8Chars(bytes) : bytes.size());
+  if (!countChars) {
+    return static_cast<std::uint32_t>(bytes.size());
+  }
+  // Words are short: counted here without a call.
+  if (bytes.size() <= 16) {
+    std::uint32_t continuations = 0;
+    for (const char c : bytes) {
+      continuations += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    }
+    return static_cast<std::uint32_t>(bytes.size()) - continuations;
+  }
+  return static_cast<std::uint32_t>(CountUtf8Chars(bytes));
 }
 
 bool IsBlankByte(char c) {
@@ -345,7 +356,12 @@ SentenceGaps CountSentenceGaps(std::string_view line, Script script) {
     ++counts.gaps;
     // Most words end in a letter: no sentence ends there.
     const auto last = static_cast<unsigned char>(line[at - 1]);
-    if ((last | 0x20) >= 'a' && (last | 0x20) <= 'z') {
+    const bool latin = (last | 0x20) >= 'a' && (last | 0x20) <= 'z';
+    const bool cyrillic =
+        script == Script::kUtf8
+            ? (last & 0xC0) == 0x80 && at >= 2 && (line[at - 2] == '\xD0' || line[at - 2] == '\xD1')
+            : last >= 0xC0;
+    if (latin || cyrillic) {
       continue;
     }
     std::size_t length = 0;

@@ -25,7 +25,7 @@ constexpr std::uint64_t kCodePageSample = 1 << 20;
 
 constexpr std::uint64_t kSentenceSample = 5000;
 // How much of a text, in whole lines, its statistics are read from.
-constexpr std::uint64_t kStatisticsLead = 1 << 20;
+constexpr std::uint64_t kStatisticsLead = 1 << 19;
 // Longer than most words: a line with this much room left was not full, whatever came next.
 constexpr std::size_t kLongWord = 12;
 
@@ -41,7 +41,7 @@ std::size_t Bin(std::size_t value, std::size_t last) {
 }  // namespace
 
 struct TextAnalyzer::State {
-  // After the first MiB of lines: only the line breaks are counted, a piece at a time.
+  // After the lines the statistics take: only the line breaks are counted, a piece at a time.
   bool counting = false;
   bool crPending = false;  // the last piece counted ended with a CR
   char lastByte = 0;

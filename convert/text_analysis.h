@@ -9,9 +9,9 @@
 namespace linejoin {
 
 // Reads a text in pieces, in order, and keeps only counts, so any size of text can be analysed in
-// constant memory; the result does not depend on where the text was cut. The whole text is checked
-// for UTF-8 and its line breaks; the width, layout and wrapper are read from its first MiB of
-// lines.
+// constant memory; the result does not depend on where the text was cut. The line breaks are
+// counted over the whole text; the encoding, width, layout and wrapper are read from its first
+// 512 KiB of lines, which show them as well as any later part does.
 class TextAnalyzer {
  public:
   TextAnalyzer();
