@@ -410,17 +410,17 @@ LineFeatures DescribeLine(std::string_view line, Script script, bool countChars)
       (first == Kind::kDash && (content.size() == length || !IsBlankByte(content[length])))) {
     features.opening = Opening::kOther;
   }
-  const auto* space = static_cast<const char*>(std::memchr(content.data(), ' ', content.size()));
-  const std::size_t wordEnd = space == nullptr ? content.size() : space - content.data();
+  // Words are short: a plain loop finds their end sooner than a call would.
+  std::size_t wordEnd = 0;
+  while (wordEnd < content.size() && content[wordEnd] != ' ') {
+    ++wordEnd;
+  }
   const std::string_view word = content.substr(0, wordEnd);
   features.firstWord = Units(word, countChars);
   features.firstChunk = features.firstWord;
   // A greedy wrapper that breaks compound words does so after a hyphen with two letters before
   // it and a letter after it ("co-op", not "package-2").
-  const auto* hyphen = static_cast<const char*>(std::memchr(word.data(), '-', word.size()));
-  for (std::size_t at = hyphen == nullptr ? word.size()
-                                          : std::max<std::size_t>(2, hyphen - word.data());
-       at + 1 < word.size(); ++at) {
+  for (std::size_t at = 2; at + 1 < word.size(); ++at) {
     if (word[at] != '-') {
       continue;
     }
