@@ -55,8 +55,9 @@ ConversionReport ConvertFile(const std::string& input, const std::string& output
   OutputFile writer(output == kStandardStream ? std::string() : output,
                     OutputFile::kCommandLineBlockSize, WriteStyle::kCommandLine);
   try {
-    writer.Rewrite();
-    const ConversionReport report = RunPiecewise(reader, writer, mode);
+    // The output is emptied only once the input has been read as far as the analysis needs.
+    const ConversionReport report =
+        RunPiecewise(reader, writer, mode, kPieceSize, kLeadSize, [&writer] { writer.Rewrite(); });
     writer.Close();
     return report;
   } catch (EInOutError& failure) {

@@ -38,14 +38,16 @@ std::uint64_t FeedRest(InputReader& input, char* buffer, std::size_t size, TextT
 }  // namespace
 
 ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const ConversionMode& mode,
-                              std::size_t pieceSize, std::size_t leadSize) {
+                              std::size_t pieceSize, std::size_t leadSize,
+                              const std::function<void()>& openOutput) {
   pieceSize = std::max<std::size_t>(pieceSize, 1);
   const std::unique_ptr<char[]> buffer(new char[pieceSize]);
-  const std::uint64_t writtenBefore = output.BytesPut();
   ConversionReport report;
 
   if (!mode.automatic) {
     LineJoiner joiner;
+    openOutput();
+    const std::uint64_t writtenBefore = output.BytesPut();
     report.bytesRead = FeedRest(input, buffer.get(), pieceSize, joiner, output);
     joiner.Finish(output);
     report.bytesWritten = output.BytesPut() - writtenBefore;
@@ -75,6 +77,8 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
   }
   report.conventions = analyzer.Result(mode.unwrap);
   Unwrapper unwrapper(*report.conventions, mode.unwrap);
+  openOutput();
+  const std::uint64_t writtenBefore = output.BytesPut();
   unwrapper.Feed(lead, output);
   report.bytesRead = lead.size();
   std::string().swap(lead);

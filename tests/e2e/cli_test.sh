@@ -143,6 +143,21 @@ sys.exit(subprocess.call([sys.argv[1], "-", "out.txt"]))' "$PROGRAM" || fail "ex
       "no such.txt" out.txt
     [ ! -e out.txt ] || fail "an output was created"
     ;;
+  utf16_refused)
+    # The automatic mode refuses UTF-16 before anything is written: an existing output, a file
+    # converted in place and standard output all keep what they had.
+    printf '\xff\xfeh\x00i\x00\n\x00' >utf16.txt
+    cp utf16.txt copy.txt
+    printf 'kept' >out.txt
+    expect_failure 1 "utf16.txt: UTF-16 text is not supported: convert it to UTF-8 first" "*" \
+      --auto utf16.txt out.txt
+    same_bytes out.txt kept
+    expect_failure 1 "utf16.txt: UTF-16 text is not supported: convert it to UTF-8 first" "*" \
+      --auto -i utf16.txt
+    cmp -s utf16.txt copy.txt || fail "the file converted in place changed"
+    [ -z "$(find . -name '*linejoin-tmp*')" ] || fail "a temporary file was left"
+    [ ! -s stdout.txt ] || fail "something was written"
+    ;;
   folder_as_input)
     mkdir folder
     expect_failure 1 "folder: Cannot open file folder" "*" folder out.txt
