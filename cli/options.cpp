@@ -318,9 +318,8 @@ std::string UsageText() {
 std::string HelpText() {
   std::string text = UsageText();
   text +=
-      "Without --auto, the fixed rule (today's behaviour, exactly): a line break after a line of "
-      "more\n"
-      "than 60 bytes becomes one space, unless the next line begins with a space.\n";
+      "Without --auto, the window's fixed rule: a line break after a line of more than 60 bytes\n"
+      "becomes one space, unless the next line begins with a space.\n";
   for (const OptionSpec& spec : kOptions) {
     std::string left = HasShortName(spec) ? std::string("  -") + static_cast<char>(spec.id) + ", "
                                           : std::string("      ");
