@@ -378,8 +378,8 @@ SentenceGaps CountSentenceGaps(std::string_view line, Script script) {
   return counts;
 }
 
-LineFeatures DescribeLine(std::string_view line, Script script, bool countChars) {
-  LineFeatures features;
+void DescribeLine(std::string_view line, Script script, bool countChars, LineFeatures& features) {
+  features = LineFeatures{};
   std::size_t end = line.size();
   while (end > 0 && IsBlankByte(line[end - 1])) {
     --end;
@@ -393,7 +393,7 @@ LineFeatures DescribeLine(std::string_view line, Script script, bool countChars)
   }
   if (start == end) {
     features.indent = columns;
-    return features;
+    return;
   }
   features.blank = false;
   features.indent = columns;
@@ -436,6 +436,11 @@ LineFeatures DescribeLine(std::string_view line, Script script, bool countChars)
   features.listItem = StartsListItem(reader, content);
   features.closing = ClosingOf(reader, content);
   features.allCaps = content.size() <= kLongestHeading && IsAllCaps(reader, content);
+}
+
+LineFeatures DescribeLine(std::string_view line, Script script, bool countChars) {
+  LineFeatures features;
+  DescribeLine(line, script, countChars, features);
   return features;
 }
 

@@ -55,5 +55,7 @@ SentenceGaps CountSentenceGaps(std::string_view line, Script script);
 // Describes `line` (without its line break or a byte-order mark). `countChars` counts UTF-8
 // characters instead of bytes.
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars);
+// The same into `features`, which it sets whole: for callers that keep the record in place.
+void DescribeLine(std::string_view line, Script script, bool countChars, LineFeatures& features);
 
 }  // namespace linejoin

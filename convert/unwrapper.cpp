@@ -42,14 +42,15 @@ struct Unwrapper::State {
   bool firstLine = true;
 
   // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
-  // its text written.
-  std::array<HeldLine, 3> ring;
+  // its text written. The slot before `first` keeps the line before them, whose break is decided.
+  std::array<HeldLine, 4> ring;
   std::size_t first = 0;
-  std::size_t count = 0;
-  HeldLine& Held(std::size_t i) { return ring[(first + i) % ring.size()]; }
-  // The line before the first held one, whose break is decided.
-  LineFeatures previous;
+  std::size_t count = 0;  // at most three
   bool havePrevious = false;
+  HeldLine& Held(std::size_t i) { return ring[(first + i) % ring.size()]; }
+  const LineFeatures* Previous() {
+    return havePrevious ? &Held(ring.size() - 1).features : nullptr;
+  }
 
   // The stretch of the current piece that is decided but not yet handed to the sink.
   std::string_view piece;
@@ -121,12 +122,10 @@ struct Unwrapper::State {
     HeldLine& a = Held(0);
     BreakDecision decision = BreakDecision::kKeep;
     if (count > 1) {
-      const BreakContext context{havePrevious ? &previous : nullptr, a.features, Held(1).features,
+      const BreakContext context{Previous(), a.features, Held(1).features,
                                  count > 2 ? &Held(2).features : nullptr};
       decision = DecideBreak(context, conventions, options);
     }
-    previous = a.features;
-    havePrevious = true;
     if (decision == BreakDecision::kKeep) {
       ++stats.breaksKept;
     } else {
@@ -142,6 +141,7 @@ struct Unwrapper::State {
     }
     first = (first + 1) % ring.size();
     --count;
+    havePrevious = true;
     if (count > 0 && !Held(0).textWritten) {
       WriteText(Held(0));
     }
@@ -150,43 +150,38 @@ struct Unwrapper::State {
   bool previousBlank = true;
   std::uint32_t previousIndent = 0;
 
-  LineFeatures Describe(const SplitLine& line) {
-    LineFeatures features = DescribeWhole(line);
-    features.opensBlock = previousBlank || features.indent > previousIndent;
-    if (!line.fragment) {
-      previousBlank = features.blank;
-      previousIndent = features.indent;
-    }
-    return features;
-  }
-
-  LineFeatures DescribeWhole(const SplitLine& line) {
-    LineFeatures features;
+  // Describes `line` into `features`, in the ring where it stays.
+  void Describe(const SplitLine& line, LineFeatures& features) {
     if (line.continued) {
+      features = LineFeatures{};
       features.blank = false;
     } else {
       std::string_view text = line.text;
       if (firstLine && text.starts_with(kBom)) {
         text.remove_prefix(kBom.size());
       }
-      features = DescribeLine(text, conventions.script, conventions.unit == CountingUnit::kChars);
+      DescribeLine(text, conventions.script, conventions.unit == CountingUnit::kChars, features);
     }
     // However the pieces were cut, a line too long to hold whole is longer than any width.
     if (line.continued || line.fragment || line.text.size() > LineSplitter::kLongestHeldLine) {
       features.length = std::numeric_limits<std::uint32_t>::max();
     }
     firstLine = false;
-    return features;
+    features.opensBlock = previousBlank || features.indent > previousIndent;
+    if (!line.fragment) {
+      previousBlank = features.blank;
+      previousIndent = features.indent;
+    }
   }
 
   void TakeLine(const SplitLine& line) {
-    const LineFeatures features = Describe(line);
     if (line.continued) {
       // The rest of a line too long to hold: everything before it was decided at its start.
       Emit(line.text);
     }
     HeldLine& next = Held(count++);
-    next.features = features;
+    Describe(line, next.features);
+    const LineFeatures& features = next.features;
     next.end = line.end;
     next.textWritten = line.continued;
     next.hyphenHeld = options.dehyphenate && line.end != LineBreak::kNone &&
