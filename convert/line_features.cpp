@@ -410,17 +410,22 @@ void DescribeLine(std::string_view line, Script script, bool countChars, LineFea
       (first == Kind::kDash && (content.size() == length || !IsBlankByte(content[length])))) {
     features.opening = Opening::kOther;
   }
-  // Words are short: a plain loop finds their end sooner than a call would.
+  // Words are short: a plain loop finds their end sooner than a call would, and the first hyphen
+  // on the way.
   std::size_t wordEnd = 0;
-  while (wordEnd < content.size() && content[wordEnd] != ' ') {
-    ++wordEnd;
+  std::size_t firstHyphen = std::string_view::npos;
+  for (; wordEnd < content.size() && content[wordEnd] != ' '; ++wordEnd) {
+    if (content[wordEnd] == '-' && firstHyphen == std::string_view::npos) {
+      firstHyphen = wordEnd;
+    }
   }
   const std::string_view word = content.substr(0, wordEnd);
   features.firstWord = Units(word, countChars);
   features.firstChunk = features.firstWord;
   // A greedy wrapper that breaks compound words does so after a hyphen with two letters before
   // it and a letter after it ("co-op", not "package-2").
-  for (std::size_t at = 2; at + 1 < word.size(); ++at) {
+  const std::size_t from = firstHyphen == std::string_view::npos ? word.size() : firstHyphen;
+  for (std::size_t at = std::max<std::size_t>(2, from); at + 1 < word.size(); ++at) {
     if (word[at] != '-') {
       continue;
     }
