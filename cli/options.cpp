@@ -34,7 +34,7 @@ enum OptionId : int {
   kVersion,
 };
 
-struct OptionSpec {
+struct OptionEntry {
   OptionId id;
   const char* name;
   const char* value;  // shown after '=' in the help; nullptr for an option without a value
@@ -47,7 +47,7 @@ struct OptionSpec {
 constexpr std::size_t kMaxWidth = 100000;
 constexpr std::size_t kMaxJobs = 1024;
 
-constexpr std::array<OptionSpec, 12> kOptions{{
+constexpr std::array<OptionEntry, 12> kOptions{{
     {kAuto, "auto", nullptr,
      "the automatic mode: reads each text's line endings, encoding, wrap\n"
      "width and paragraph layout, and joins only the breaks that wrap",
@@ -77,14 +77,14 @@ constexpr std::array<OptionSpec, 12> kOptions{{
 
 constexpr std::size_t kHelpColumn = 28;
 
-bool HasShortName(const OptionSpec& spec) {
-  return spec.id < 256;
+bool HasShortName(const OptionEntry& entry) {
+  return entry.id < 256;
 }
 
-const OptionSpec* FindOption(int id) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.id == id) {
-      return &spec;
+const OptionEntry* FindOption(int id) {
+  for (const OptionEntry& entry : kOptions) {
+    if (entry.id == id) {
+      return &entry;
     }
   }
   return nullptr;
@@ -96,30 +96,30 @@ std::string QuoteValue(std::string_view value) {
   return quoted == value ? "'" + quoted + "'" : quoted;
 }
 
-std::string Long(const OptionSpec& spec) {
-  return std::string("--") + spec.name;
+std::string Long(const OptionEntry& entry) {
+  return std::string("--") + entry.name;
 }
 
-std::size_t ParseNumber(const OptionSpec& spec, std::string_view value, std::size_t max) {
+std::size_t ParseNumber(const OptionEntry& entry, std::string_view value, std::size_t max) {
   std::size_t number = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
   if (value.empty() || error != std::errc() || end != value.data() + value.size() || number < 1 ||
       number > max) {
-    throw UsageError(Long(spec) + " takes " + spec.takes + ", not " + QuoteValue(value));
+    throw UsageError(Long(entry) + " takes " + entry.takes + ", not " + QuoteValue(value));
   }
   return number;
 }
 
-// One of the words the help shows after '=' for `spec`.
+// One of the words the help shows after '=' for `entry`.
 template <typename T>
-T ParseChoice(const OptionSpec& spec, std::string_view value,
+T ParseChoice(const OptionEntry& entry, std::string_view value,
               std::initializer_list<std::pair<std::string_view, T>> choices) {
   for (const auto& [word, choice] : choices) {
     if (word == value) {
       return choice;
     }
   }
-  throw UsageError(Long(spec) + " takes " + spec.takes + ", not " + QuoteValue(value));
+  throw UsageError(Long(entry) + " takes " + entry.takes + ", not " + QuoteValue(value));
 }
 
 // The long options a prefix given as "--pre" or "--pre=value" could stand for.
@@ -127,9 +127,9 @@ std::vector<std::string> MatchingOptions(std::string_view arg) {
   std::string_view prefix = arg.substr(2);
   prefix = prefix.substr(0, prefix.find('='));
   std::vector<std::string> matches;
-  for (const OptionSpec& spec : kOptions) {
-    if (std::string_view(spec.name).starts_with(prefix)) {
-      matches.push_back(Long(spec));
+  for (const OptionEntry& entry : kOptions) {
+    if (std::string_view(entry.name).starts_with(prefix)) {
+      matches.push_back(Long(entry));
     }
   }
   return matches;
@@ -210,20 +210,20 @@ std::string BaseName(const std::string& file) {
 CommandLine ParseCommandLine(int argc, char* const argv[]) {
   std::string shortOptions = ":";  // ':' first: a missing value is told apart from an unknown one
   std::vector<option> longOptions;
-  for (const OptionSpec& spec : kOptions) {
-    const int hasArg = spec.value != nullptr ? required_argument : no_argument;
-    if (HasShortName(spec)) {
-      shortOptions += static_cast<char>(spec.id);
+  for (const OptionEntry& entry : kOptions) {
+    const int hasArg = entry.value != nullptr ? required_argument : no_argument;
+    if (HasShortName(entry)) {
+      shortOptions += static_cast<char>(entry.id);
       if (hasArg == required_argument) {
         shortOptions += ':';
       }
     }
-    longOptions.push_back({spec.name, hasArg, nullptr, spec.id});
+    longOptions.push_back({entry.name, hasArg, nullptr, entry.id});
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
 
   CommandLine line;
-  const OptionSpec* firstAutomaticOnly = nullptr;
+  const OptionEntry* firstAutomaticOnly = nullptr;
   optind = 0;  // start afresh: getopt keeps its place in globals
   opterr = 0;
   for (;;) {
@@ -238,41 +238,41 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
       if (optopt == 0) {
         RaiseUnknownLong(arg);
       }
-      if (const OptionSpec* spec = FindOption(optopt)) {
-        throw UsageError("option " + Long(*spec) + " takes no value");
+      if (const OptionEntry* entry = FindOption(optopt)) {
+        throw UsageError("option " + Long(*entry) + " takes no value");
       }
       throw UsageError("unknown option " +
                        QuoteValue("-" + std::string(1, static_cast<char>(optopt))));
     }
     if (id == ':') {
-      const OptionSpec* spec = FindOption(optopt);
-      throw UsageError("option " + Long(*spec) + " needs a value: " + spec->takes);
+      const OptionEntry* entry = FindOption(optopt);
+      throw UsageError("option " + Long(*entry) + " needs a value: " + entry->takes);
     }
-    const OptionSpec& spec = *FindOption(id);
-    if (spec.automaticOnly && firstAutomaticOnly == nullptr) {
-      firstAutomaticOnly = &spec;
+    const OptionEntry& entry = *FindOption(id);
+    if (entry.automaticOnly && firstAutomaticOnly == nullptr) {
+      firstAutomaticOnly = &entry;
     }
     const std::string_view value = optarg != nullptr ? optarg : "";
     UnwrapOptions& unwrap = line.mode.unwrap;
-    switch (spec.id) {
+    switch (entry.id) {
       case kAuto:
         line.mode.automatic = true;
         break;
       case kWidth:
-        unwrap.width = ParseNumber(spec, value, kMaxWidth);
+        unwrap.width = ParseNumber(entry, value, kMaxWidth);
         break;
       case kLayout:
         unwrap.layout = ParseChoice<Layout>(
-            spec, value,
+            entry, value,
             {{"indent", Layout::kIndent}, {"blank", Layout::kBlank}, {"flush", Layout::kFlush}});
         break;
       case kCount:
         unwrap.unit = ParseChoice<CountingUnit>(
-            spec, value, {{"chars", CountingUnit::kChars}, {"bytes", CountingUnit::kBytes}});
+            entry, value, {{"chars", CountingUnit::kChars}, {"bytes", CountingUnit::kBytes}});
         break;
       case kEol:
         unwrap.eol = ParseChoice<EolChoice>(
-            spec, value,
+            entry, value,
             {{"keep", EolChoice::kKeep}, {"lf", EolChoice::kLf}, {"crlf", EolChoice::kCrLf}});
         break;
       case kDehyphenate:
@@ -286,12 +286,12 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         break;
       case kOutputDir:
         if (value.empty()) {
-          throw UsageError(Long(spec) + " takes " + spec.takes + ", not an empty name");
+          throw UsageError(Long(entry) + " takes " + entry.takes + ", not an empty name");
         }
         line.outputDir = value;
         break;
       case kJobs:
-        line.jobs = ParseNumber(spec, value, kMaxJobs);
+        line.jobs = ParseNumber(entry, value, kMaxJobs);
         break;
       case kHelp:
         line.action = CommandLine::Action::kHelp;
@@ -320,15 +320,15 @@ std::string HelpText() {
   text +=
       "Without --auto, the window's fixed rule: a line break after a line of more than 60 bytes\n"
       "becomes one space, unless the next line begins with a space.\n";
-  for (const OptionSpec& spec : kOptions) {
-    std::string left = HasShortName(spec) ? std::string("  -") + static_cast<char>(spec.id) + ", "
-                                          : std::string("      ");
-    left += Long(spec);
-    if (spec.value != nullptr) {
-      left += std::string("=") + spec.value;
+  for (const OptionEntry& entry : kOptions) {
+    std::string left = HasShortName(entry) ? std::string("  -") + static_cast<char>(entry.id) + ", "
+                                           : std::string("      ");
+    left += Long(entry);
+    if (entry.value != nullptr) {
+      left += std::string("=") + entry.value;
     }
     left.resize(std::max(kHelpColumn, left.size() + 3), ' ');
-    std::string_view help = spec.help;
+    std::string_view help = entry.help;
     for (std::size_t newline = help.find('\n'); newline != std::string_view::npos;
          newline = help.find('\n')) {
       text += left;
