@@ -52,6 +52,15 @@ struct SentenceGaps {
 };
 SentenceGaps CountSentenceGaps(std::string_view line, Script script);
 
+// How a new sentence may begin: a capital, a quotation mark, a dash or a number.
+inline bool OpensSentence(Opening opening) {
+  return opening == Opening::kUppercase || opening == Opening::kQuote ||
+         opening == Opening::kDash || opening == Opening::kDigit;
+}
+
+// Longer than most words: a line with this much room left was not full, whatever came next.
+inline constexpr std::size_t kLongWord = 12;
+
 // Describes `line` (without its line break or a byte-order mark). `countChars` counts UTF-8
 // characters instead of bytes.
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars);

@@ -26,14 +26,6 @@ constexpr std::uint64_t kCodePageSample = 1 << 20;
 constexpr std::uint64_t kSentenceSample = 5000;
 // How much of a text, in whole lines, its statistics are read from.
 constexpr std::uint64_t kStatisticsLead = 1 << 19;
-// Longer than most words: a line with this much room left was not full, whatever came next.
-constexpr std::size_t kLongWord = 12;
-
-bool OpensSentence(Opening opening) {
-  return opening == Opening::kUppercase || opening == Opening::kQuote ||
-         opening == Opening::kDash || opening == Opening::kDigit;
-}
-
 std::size_t Bin(std::size_t value, std::size_t last) {
   return std::min(value, last);
 }
@@ -166,8 +158,7 @@ struct TextAnalyzer::State {
     Count(features, tooLong ? kLongestCounted : text.size());
   }
 
-  void Count(LineFeatures line, std::size_t bytes) {
-    line.opensBlock = !havePrevious || previous.blank || line.indent > previous.indent;
+  void Count(const LineFeatures& line, std::size_t bytes) {
     if (!line.blank) {
       ++nonBlank;
       ++lengths[Bin(line.length, kLongestCounted)];

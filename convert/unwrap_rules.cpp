@@ -13,11 +13,6 @@ bool StartsWithLetter(const LineFeatures& line) {
   return line.opening == Opening::kLowercase || line.opening == Opening::kUppercase;
 }
 
-bool OpensSentence(Opening opening) {
-  return opening == Opening::kUppercase || opening == Opening::kQuote ||
-         opening == Opening::kDash || opening == Opening::kDigit;
-}
-
 bool IndentMarksParagraphs(Layout layout) {
   return layout == Layout::kIndent || layout == Layout::kMixed;
 }
@@ -26,9 +21,6 @@ bool IndentMarksParagraphs(Layout layout) {
 bool StandsAlone(const LineFeatures& line, std::size_t width) {
   return line.allCaps && line.length * 2 <= width;
 }
-
-// Longer than most words: a line with this much room left was not full, whatever came next.
-constexpr std::size_t kLongWord = 12;
 
 // Whether `line`, followed by `next`, is short: it ends before the wrapper would have ended it.
 bool IsShort(const LineFeatures& line, const LineFeatures* next, const TextConventions& style) {
