@@ -56,15 +56,21 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
 
   TextAnalyzer analyzer;
   std::string lead;
+  // The analysis reads only as far as its statistics go; the line endings of the rest are
+  // counted by the Unwrapper as it converts.
   if (input.CanRewind()) {
-    while (const std::size_t got = input.Read(buffer.get(), pieceSize)) {
+    while (!analyzer.HasStatistics()) {
+      const std::size_t got = input.Read(buffer.get(), pieceSize);
+      if (got == 0) {
+        break;
+      }
       analyzer.Feed({buffer.get(), got});
     }
     input.Rewind();
   } else {
     // Read straight into the lead, which never grows past leadSize.
     lead.reserve(leadSize);
-    while (lead.size() < leadSize) {
+    while (lead.size() < leadSize && !analyzer.HasStatistics()) {
       const std::size_t before = lead.size();
       lead.resize(std::min(leadSize, before + pieceSize));
       const std::size_t got = input.Read(lead.data() + before, lead.size() - before);
@@ -72,8 +78,8 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
       if (got == 0) {
         break;
       }
+      analyzer.Feed(std::string_view(lead).substr(before));
     }
-    analyzer.Feed(lead);
   }
   report.conventions = analyzer.Result(mode.unwrap);
   Unwrapper unwrapper(*report.conventions, mode.unwrap);
@@ -86,6 +92,7 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
   unwrapper.Finish(output);
   report.bytesWritten = output.BytesPut() - writtenBefore;
   report.stats = unwrapper.Stats();
+  report.conventions->lineEnding = report.stats.lineEnding;
   return report;
 }
 

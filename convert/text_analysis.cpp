@@ -205,6 +205,10 @@ struct TextAnalyzer::State {
 TextAnalyzer::TextAnalyzer() : state_(std::make_unique<State>()) {}
 TextAnalyzer::~TextAnalyzer() = default;
 
+bool TextAnalyzer::HasStatistics() const noexcept {
+  return state_->described >= kStatisticsLead;
+}
+
 void TextAnalyzer::Feed(std::string_view piece) {
   if (state_->head.size() < 3) {
     state_->head.append(piece.substr(0, 3 - state_->head.size()));
@@ -229,17 +233,9 @@ void TextAnalyzer::Feed(std::string_view piece) {
 namespace {
 
 LineEnding EndingOf(const std::array<std::uint64_t, 4>& breaks) {
-  const std::uint64_t lf = breaks[static_cast<std::size_t>(LineBreak::kLf)];
-  const std::uint64_t crlf = breaks[static_cast<std::size_t>(LineBreak::kCrLf)];
-  const std::uint64_t cr = breaks[static_cast<std::size_t>(LineBreak::kCr)];
-  const int kinds = (lf > 0) + (crlf > 0) + (cr > 0);
-  if (kinds == 0) {
-    return LineEnding::kNone;
-  }
-  if (kinds > 1) {
-    return LineEnding::kMixed;
-  }
-  return lf > 0 ? LineEnding::kLf : crlf > 0 ? LineEnding::kCrLf : LineEnding::kCr;
+  return LineEndingOf(breaks[static_cast<std::size_t>(LineBreak::kLf)],
+                      breaks[static_cast<std::size_t>(LineBreak::kCrLf)],
+                      breaks[static_cast<std::size_t>(LineBreak::kCr)]);
 }
 
 // The wrap width: the longest length that many lines reach. A few longer lines (a long word, a

@@ -20,6 +20,9 @@ class TextAnalyzer {
   TextAnalyzer& operator=(const TextAnalyzer&) = delete;
 
   void Feed(std::string_view piece);
+  // Whether the lines fed hold all the statistics read from: what more is fed changes only the
+  // line endings found, which a run over the whole text may count itself.
+  bool HasStatistics() const noexcept;
   // The conventions of what was fed, with the user's overrides put in place of what they name.
   TextConventions Result(const UnwrapOptions& overrides = {}) const;
 

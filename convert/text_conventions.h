@@ -54,6 +54,19 @@ struct UnwrapOptions {
 struct UnwrapStats {
   std::size_t breaksJoined = 0;
   std::size_t breaksKept = 0;
+  LineEnding lineEnding = LineEnding::kNone;  // of every break the run saw
 };
+
+// The line endings of a text with these counts of LF, CR LF and lone CR breaks.
+inline LineEnding LineEndingOf(std::uint64_t lf, std::uint64_t crlf, std::uint64_t cr) {
+  const int kinds = (lf > 0) + (crlf > 0) + (cr > 0);
+  if (kinds == 0) {
+    return LineEnding::kNone;
+  }
+  if (kinds > 1) {
+    return LineEnding::kMixed;
+  }
+  return lf > 0 ? LineEnding::kLf : crlf > 0 ? LineEnding::kCrLf : LineEnding::kCr;
+}
 
 }  // namespace linejoin

@@ -39,6 +39,7 @@ struct Unwrapper::State {
   UnwrapOptions options;
   LineSplitter splitter;
   UnwrapStats stats;
+  std::array<std::uint64_t, 4> breaks{};  // by LineBreak
   bool firstLine = true;
 
   // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
@@ -179,6 +180,7 @@ struct Unwrapper::State {
       // The rest of a line too long to hold: everything before it was decided at its start.
       Emit(line.text);
     }
+    ++breaks[static_cast<std::size_t>(line.end)];
     HeldLine& next = Held(count++);
     Describe(line, next.features);
     const LineFeatures& features = next.features;
@@ -259,7 +261,12 @@ void Unwrapper::Finish(ByteSink& sink) {
 }
 
 UnwrapStats Unwrapper::Stats() const noexcept {
-  return state_->stats;
+  UnwrapStats stats = state_->stats;
+  const auto& breaks = state_->breaks;
+  stats.lineEnding = LineEndingOf(breaks[static_cast<std::size_t>(LineBreak::kLf)],
+                                  breaks[static_cast<std::size_t>(LineBreak::kCrLf)],
+                                  breaks[static_cast<std::size_t>(LineBreak::kCr)]);
+  return stats;
 }
 
 UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSink& sink) {
