@@ -265,9 +265,9 @@ std::size_t WidthOf(const std::array<std::uint64_t, kLongestCounted + 1>& length
   return near * 100 >= lines * 15 && width > 1 ? width : 0;
 }
 
-// The slack that all but a few early breaks of these pairs stay within, up to `widest`.
+// The slack that all but 3 % of the early breaks of these pairs stay within, up to `widest`.
 std::size_t SlackOf(const std::array<std::array<std::uint32_t, kPairWords>, kPairLengths>& pairs,
-                    std::size_t width, std::size_t widest, std::uint64_t percent) {
+                    std::size_t width, std::size_t widest) {
   std::array<std::uint64_t, kPairLengths> bySlack{};
   std::uint64_t plausible = 0;
   for (std::size_t length = 1; length <= width; ++length) {
@@ -281,7 +281,7 @@ std::size_t SlackOf(const std::array<std::array<std::uint32_t, kPairWords>, kPai
   std::uint64_t seen = 0;
   for (std::size_t slack = 0; slack <= widest; ++slack) {
     seen += bySlack[slack];
-    if (seen * 100 >= plausible * percent) {
+    if (seen * 100 >= plausible * 97) {
       return slack;
     }
   }
@@ -317,7 +317,7 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   if (!found.greedy) {
     // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a
     // wrapper's choice, and are passed over.
-    found.slack = SlackOf(s.continuing, width, width / 3, 97);
+    found.slack = SlackOf(s.continuing, width, width / 3);
   }
 
   // Paragraph ends: the lines shorter than any the wrapper ends early, and in proportion as many

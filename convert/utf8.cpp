@@ -171,17 +171,4 @@ char32_t FirstCodePoint(std::string_view text, std::size_t& length) noexcept {
   return cp;
 }
 
-char32_t LastCodePoint(std::string_view text) noexcept {
-  std::size_t start = text.size();
-  for (int back = 0; back < 4 && start > 0; ++back) {
-    --start;
-    if ((static_cast<unsigned char>(text[start]) & 0xC0) != 0x80) {
-      break;
-    }
-  }
-  std::size_t length = 0;
-  const char32_t cp = FirstCodePoint(text.substr(start), length);
-  return start + length == text.size() ? cp : 0xFFFD;
-}
-
 }  // namespace linejoin

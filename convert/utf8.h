@@ -27,9 +27,6 @@ class Utf8Validator {
 // The number of characters in `bytes` when it is valid UTF-8: every byte but continuation bytes.
 std::size_t CountUtf8Chars(std::string_view bytes) noexcept;
 
-// Decodes the character that ends at `end` (exclusive) within `text`; returns U+FFFD for
-// anything that is not a well-formed sequence.
-char32_t LastCodePoint(std::string_view text) noexcept;
 // Decodes the character at the start of `text`; `length` receives its byte count (1 for a byte
 // that does not start a well-formed sequence).
 char32_t FirstCodePoint(std::string_view text, std::size_t& length) noexcept;
