@@ -19,13 +19,11 @@ namespace linejoin {
 namespace {
 
 using testing::Exists;
+using testing::kJoined;
+using testing::kWrapped;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-const std::string kWrapped =
-    std::string(65, 'w') + "\r\n" + std::string(20, 'e') + ".\r\n  Next\r\n";
-const std::string kJoined = std::string(65, 'w') + " " + std::string(20, 'e') + ".\r\n  Next";
 
 TEST(ConvertTextFile, WritesTheJoinedText) {
   TempDir dir;

@@ -21,13 +21,11 @@
 namespace linejoin {
 namespace {
 
+using testing::kJoined;
+using testing::kWrapped;
 using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
-
-const std::string kWrapped =
-    std::string(65, 'w') + "\r\n" + std::string(20, 'e') + ".\r\n  Next\r\n";
-const std::string kJoined = std::string(65, 'w') + " " + std::string(20, 'e') + ".\r\n  Next";
 
 // The names in a folder, so that a temporary file left behind shows.
 std::set<std::string> Entries(const std::filesystem::path& folder) {

@@ -14,6 +14,12 @@
 
 namespace linejoin::testing {
 
+// A text the fixed rule joins once and its joined form.
+inline const std::string kWrapped =
+    std::string(65, 'w') + "\r\n" + std::string(20, 'e') + ".\r\n  Next\r\n";
+inline const std::string kJoined =
+    std::string(65, 'w') + " " + std::string(20, 'e') + ".\r\n  Next";
+
 // A fresh folder, removed with everything in it at the end of the test.
 class TempDir {
  public:
