@@ -3,13 +3,11 @@
 # and the automatic mode, then whole-process timings of linejoin-cli beside the plain copies a
 # user could run.
 # LINEJOIN_BENCH_DIR picks the folder for the 512 MiB test files (default: BUILD_DIR/bench-data);
-# LINEJOIN_BENCH_RUNS the number of paired runs (default 9), LINEJOIN_BENCH_AUTO_RUNS those of the
-# automatic mode (default 3).
+# LINEJOIN_BENCH_RUNS the number of paired runs (default 9).
 set -euo pipefail
 readonly BUILD=${1:?usage: bench/run.sh BUILD_DIR}
 readonly DATA=${LINEJOIN_BENCH_DIR:-$BUILD/bench-data}
 readonly RUNS=${LINEJOIN_BENCH_RUNS:-9}
-readonly AUTO_RUNS=${LINEJOIN_BENCH_AUTO_RUNS:-3}
 readonly SIZE=$((512 << 20))
 readonly CLI=$BUILD/cli/linejoin-cli
 mkdir -p "$DATA"
@@ -37,33 +35,29 @@ seconds() {
 
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
-echo "== whole process on $SIZE bytes, $RUNS paired runs ($AUTO_RUNS of the automatic mode) after one warm-up (median)"
-readonly CONVERT=$BUILD/bench/convert_file
+echo "== whole process on $SIZE bytes, $RUNS paired runs after one warm-up (median)"
 sh -c "cat '$IN' > '$DATA/out.cat'"
 "$CLI" "$IN" "$DATA/out.cli"
+"$CLI" --auto "$IN" "$DATA/out.auto"
 : >"$DATA/times"
 for _ in $(seq "$RUNS"); do
   copy=$(seconds sh -c "cat '$IN' > '$DATA/out.cat'")
   blocks=$(seconds dd if="$IN" of="$DATA/out.dd" bs=64K status=none)
   join=$(seconds "$CLI" "$IN" "$DATA/out.cli")
-  echo "$copy $blocks $join" >>"$DATA/times"
-done
-: >"$DATA/auto-times"
-for _ in $(seq "$AUTO_RUNS"); do
-  copy=$(seconds sh -c "cat '$IN' > '$DATA/out.cat'")
-  auto=$(seconds "$CONVERT" --auto "$IN" "$DATA/out.auto")
-  echo "$copy $auto" >>"$DATA/auto-times"
+  auto=$(seconds "$CLI" --auto "$IN" "$DATA/out.auto")
+  alone=$(seconds "$CLI" --auto -j 1 "$IN" "$DATA/out.auto")
+  echo "$copy $blocks $join $auto $alone" >>"$DATA/times"
 done
 column_median() { awk -v c="$2" '{print $c}' "$1" | median; }
 ratio_median() { awk -v a="$2" -v b="$3" '{print $a / $b}' "$1" | median; }
 printf 'cat IN > OUT                      %.3f s\n' "$(column_median "$DATA/times" 1)"
 printf 'dd bs=64K (read + write)          %.3f s\n' "$(column_median "$DATA/times" 2)"
 printf 'linejoin-cli IN OUT               %.3f s   %d output bytes\n' "$(column_median "$DATA/times" 3)" "$(stat -c %s "$DATA/out.cli")"
-printf 'median of paired ratios:          %.2f x cat, %.2f x dd\n' \
-  "$(ratio_median "$DATA/times" 3 1)" "$(ratio_median "$DATA/times" 3 2)"
-printf 'cat IN > OUT (automatic pairs)    %.3f s\n' "$(column_median "$DATA/auto-times" 1)"
-printf 'convert_file --auto IN OUT        %.3f s   %d output bytes\n' "$(column_median "$DATA/auto-times" 2)" "$(stat -c %s "$DATA/out.auto")"
-printf 'median of paired ratios:          %.2f x cat\n' "$(ratio_median "$DATA/auto-times" 2 1)"
+printf 'linejoin-cli --auto IN OUT        %.3f s   %d output bytes\n' "$(column_median "$DATA/times" 4)" "$(stat -c %s "$DATA/out.auto")"
+printf 'linejoin-cli --auto -j 1 IN OUT   %.3f s   (one thread)\n' "$(column_median "$DATA/times" 5)"
+printf 'median of paired ratios:          default %.2f x cat, %.2f x dd; automatic %.2f x cat, %.2f x default (one thread %.2f x default)\n' \
+  "$(ratio_median "$DATA/times" 3 1)" "$(ratio_median "$DATA/times" 3 2)" \
+  "$(ratio_median "$DATA/times" 4 1)" "$(ratio_median "$DATA/times" 4 3)" "$(ratio_median "$DATA/times" 5 3)"
 
 # peak LABEL COMMAND...: the maximum resident set of one run.
 peak() {
@@ -73,9 +67,10 @@ peak() {
   printf 'peak memory (max RSS) %-28s %6d KiB\n' "$label" "$kib"
 }
 peak "linejoin-cli IN OUT" "$CLI" "$IN" "$DATA/out.cli"
-peak "convert_file --auto IN OUT" "$CONVERT" --auto "$IN" "$DATA/out.auto"
-peak "convert_file --auto - OUT <pipe" sh -c "cat '$IN' | '$CONVERT' --auto - '$DATA/out.auto'"
+peak "linejoin-cli --auto IN OUT" "$CLI" --auto "$IN" "$DATA/out.auto"
+peak "linejoin-cli --auto - OUT <pipe" sh -c "cat '$IN' | '$CLI' --auto - '$DATA/out.auto'"
+peak "linejoin-cli --auto -j 1 IN OUT" "$CLI" --auto -j 1 "$IN" "$DATA/out.auto"
 truncate -s 3G "$DATA/sparse-3g.txt"
 peak "linejoin-cli SPARSE-3GiB /dev/null" "$CLI" "$DATA/sparse-3g.txt" /dev/null
-rm -f "$DATA/out.cat" "$DATA/out.dd" "$DATA/out.cli" "$DATA/out.auto" "$DATA/times" "$DATA/auto-times" \
+rm -f "$DATA/out.cat" "$DATA/out.dd" "$DATA/out.cli" "$DATA/out.auto" "$DATA/times" \
   "$DATA/sparse-3g.txt"

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "../tests/core/wrapped_texts.h"
+#include "convert/parallel_unwrapper.h"
 #include "convert/text_analysis.h"
+#include "convert/unwrap.h"
 #include "convert/unwrapper.h"
 #include "cyrillic_text.h"
 
@@ -23,7 +25,8 @@ void Describe(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-// Unwrap: the analysis, then the Unwrapper, into a sink that keeps every byte in memory.
+// Unwrap: the analysis, then the unwrapping on as many threads as help, into a sink that keeps
+// every byte in memory. Measured by the wall clock, since the work is not on this thread alone.
 void BM_Unwrap(benchmark::State& state) {
   const std::string& text = Text64MiB(state.range(0));
   linejoin::StringSink sink;
@@ -40,7 +43,7 @@ void BM_Unwrap(benchmark::State& state) {
   state.counters["kept"] = static_cast<double>(report.stats.breaksKept);
   state.counters["width"] = static_cast<double>(report.conventions.width);
 }
-BENCHMARK(BM_Unwrap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Unwrap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
 
 // The analysis alone.
 void BM_AnalyzeText(benchmark::State& state) {
@@ -69,6 +72,32 @@ void BM_UnwrapperOnly(benchmark::State& state) {
   state.counters["output_bytes"] = static_cast<double>(sink.Text().size());
 }
 BENCHMARK(BM_UnwrapperOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2);
+
+// The unwrapping alone on 1 to 8 threads, over the UTF-8 text: how it scales.
+void BM_ParallelUnwrapper(benchmark::State& state) {
+  const std::string& text = Text64MiB(0);
+  const linejoin::TextConventions conventions = linejoin::AnalyzeText(text);
+  linejoin::StringSink sink;
+  sink.Text().reserve(text.size());
+  for (auto _ : state) {
+    sink.Text().clear();
+    linejoin::ParallelUnwrapper unwrapper(conventions, {},
+                                          static_cast<std::size_t>(state.range(0)));
+    unwrapper.Feed(text, sink);
+    unwrapper.Finish(sink);
+    benchmark::DoNotOptimize(sink.Text().data());
+  }
+  state.SetLabel(std::to_string(state.range(0)) + " threads");
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ParallelUnwrapper)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->UseRealTime();
 
 }  // namespace
 

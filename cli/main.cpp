@@ -19,6 +19,7 @@
 #include "convert/failures.h"
 #include "convert/file_conversion.h"
 #include "convert/io_codes.h"
+#include "convert/worker_pool.h"
 
 namespace {
 
@@ -111,11 +112,16 @@ int Run(const cli::CommandLine& line) {
   callbacks.onProgress = [&](const BatchProgress& state) { progress.Update(state); };
   const std::size_t jobs =
       line.jobs != 0 ? line.jobs : std::max(1U, std::thread::hardware_concurrency());
+  // The cores that the files leave over go to unwrapping each of them.
+  ConversionMode mode = line.mode;
+  mode.threads =
+      std::max<std::size_t>(1, std::min(DefaultUnwrapThreads(), jobs) /
+                                   std::max<std::size_t>(1, std::min(jobs, plan.size())));
   const std::size_t failures = RunBatch(
       plan.size(), jobs,
       [&](std::size_t index) {
-        return line.inPlace ? ConvertInPlace(plan[index].input, line.mode)
-                            : ConvertFile(plan[index].input, plan[index].output, line.mode);
+        return line.inPlace ? ConvertInPlace(plan[index].input, mode)
+                            : ConvertFile(plan[index].input, plan[index].output, mode);
       },
       callbacks);
   progress.Finish();

@@ -1,6 +1,7 @@
 // The command line's conversions of whole files: either rule, into another file or in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@ namespace linejoin {
 struct ConversionMode {
   bool automatic = false;
   UnwrapOptions unwrap;
+  std::size_t threads = 1;  // the automatic mode may unwrap one text on this many threads
 };
 
 // What one conversion read, wrote, found and did.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "convert/line_joiner.h"
+#include "convert/parallel_unwrapper.h"
 #include "convert/read_ahead.h"
 #include "convert/text_analysis.h"
 #include "convert/unwrapper.h"
@@ -33,6 +34,22 @@ std::uint64_t FeedRest(InputReader& input, char* buffer, std::size_t size, TextT
     total += got;
   }
   return total;
+}
+
+// Unwraps the lead already read and the rest of `input` into `output`.
+template <class AnUnwrapper>
+void UnwrapRest(InputReader& input, OutputFile& output, std::string& lead, char* buffer,
+                std::size_t pieceSize, const std::function<void()>& openOutput,
+                AnUnwrapper& unwrapper, ConversionReport& report) {
+  openOutput();
+  const std::uint64_t writtenBefore = output.BytesPut();
+  unwrapper.Feed(lead, output);
+  report.bytesRead = lead.size();
+  std::string().swap(lead);
+  report.bytesRead += FeedRest(input, buffer, pieceSize, unwrapper, output);
+  unwrapper.Finish(output);
+  report.bytesWritten = output.BytesPut() - writtenBefore;
+  report.stats = unwrapper.Stats();
 }
 
 }  // namespace
@@ -82,16 +99,13 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
     }
   }
   report.conventions = analyzer.Result(mode.unwrap);
-  Unwrapper unwrapper(*report.conventions, mode.unwrap);
-  openOutput();
-  const std::uint64_t writtenBefore = output.BytesPut();
-  unwrapper.Feed(lead, output);
-  report.bytesRead = lead.size();
-  std::string().swap(lead);
-  report.bytesRead += FeedRest(input, buffer.get(), pieceSize, unwrapper, output);
-  unwrapper.Finish(output);
-  report.bytesWritten = output.BytesPut() - writtenBefore;
-  report.stats = unwrapper.Stats();
+  if (mode.threads > 1) {
+    ParallelUnwrapper unwrapper(*report.conventions, mode.unwrap, mode.threads);
+    UnwrapRest(input, output, lead, buffer.get(), pieceSize, openOutput, unwrapper, report);
+  } else {
+    Unwrapper unwrapper(*report.conventions, mode.unwrap);
+    UnwrapRest(input, output, lead, buffer.get(), pieceSize, openOutput, unwrapper, report);
+  }
   report.conventions->lineEnding = report.stats.lineEnding;
   return report;
 }

@@ -9,7 +9,6 @@
 #include "convert/failures.h"
 #include "convert/line_features.h"
 #include "convert/line_splitter.h"
-#include "convert/text_analysis.h"
 #include "convert/unwrap_rules.h"
 
 namespace linejoin {
@@ -23,6 +22,7 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 struct HeldLine {
   LineFeatures features;
   LineBreak end = LineBreak::kNone;
+  bool owned = true;  // its text and break are written; otherwise it is context only
   bool textWritten = false;
   bool hyphenHeld = false;  // its final hyphen is not written yet: --dehyphenate may drop it
   bool inPiece = false;
@@ -40,6 +40,9 @@ struct Unwrapper::State {
   LineSplitter splitter;
   UnwrapStats stats;
   std::array<std::uint64_t, 4> breaks{};  // by LineBreak
+  OwnedLines owned;
+  std::uint64_t nextLineStart = 0;  // in the bytes fed
+  bool lineOwned = true;            // of the line being taken, also of its later fragments
   bool firstLine = true;
 
   // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
@@ -83,13 +86,16 @@ struct Unwrapper::State {
   }
 
   void WriteText(HeldLine& line) {
+    line.textWritten = true;
+    if (!line.owned) {
+      return;
+    }
     const std::size_t shown = line.textSize - (line.hyphenHeld ? 1 : 0);
     if (line.inPiece) {
       EmitFromPiece(line.offset, line.offset + shown);
     } else {
       Emit(std::string_view(line.copy).substr(0, shown));
     }
-    line.textWritten = true;
   }
 
   void WriteHyphen(const HeldLine& line) {
@@ -118,15 +124,7 @@ struct Unwrapper::State {
     }
   }
 
-  // Decides the break of the first held line, writes it and the text of the line after it.
-  void ResolveFirst() {
-    HeldLine& a = Held(0);
-    BreakDecision decision = BreakDecision::kKeep;
-    if (count > 1) {
-      const BreakContext context{Previous(), a.features, Held(1).features,
-                                 count > 2 ? &Held(2).features : nullptr};
-      decision = DecideBreak(context, conventions, options);
-    }
+  void WriteBreak(const HeldLine& a, BreakDecision decision) {
     if (decision == BreakDecision::kKeep) {
       ++stats.breaksKept;
     } else {
@@ -139,6 +137,20 @@ struct Unwrapper::State {
       WriteKeptBreak(a);
     } else if (decision == BreakDecision::kJoinWithSpace && !a.features.trailingSpace) {
       Emit(" ");
+    }
+  }
+
+  // Decides the break of the first held line, writes it and the text of the line after it.
+  void ResolveFirst() {
+    HeldLine& a = Held(0);
+    BreakDecision decision = BreakDecision::kKeep;
+    if (count > 1) {
+      const BreakContext context{Previous(), a.features, Held(1).features,
+                                 count > 2 ? &Held(2).features : nullptr};
+      decision = DecideBreak(context, conventions, options);
+    }
+    if (a.owned) {
+      WriteBreak(a, decision);
     }
     first = (first + 1) % ring.size();
     --count;
@@ -176,12 +188,19 @@ struct Unwrapper::State {
   }
 
   void TakeLine(const SplitLine& line) {
-    if (line.continued) {
+    if (!line.continued) {
+      lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
+    }
+    nextLineStart += line.text.size() + BreakBytes(line.end).size();
+    if (line.continued && lineOwned) {
       // The rest of a line too long to hold: everything before it was decided at its start.
       Emit(line.text);
     }
-    ++breaks[static_cast<std::size_t>(line.end)];
+    if (lineOwned) {
+      ++breaks[static_cast<std::size_t>(line.end)];
+    }
     HeldLine& next = Held(count++);
+    next.owned = lineOwned;
     Describe(line, next.features);
     const LineFeatures& features = next.features;
     next.end = line.end;
@@ -226,13 +245,20 @@ struct Unwrapper::State {
   }
 };
 
-Unwrapper::Unwrapper(const TextConventions& conventions, const UnwrapOptions& options)
-    : state_(std::make_unique<State>()) {
+void CheckUnwrappable(const TextConventions& conventions) {
   if (conventions.encoding == Encoding::kUtf16Le || conventions.encoding == Encoding::kUtf16Be) {
     throw EEncodingError("UTF-16 text is not supported: convert it to UTF-8 first");
   }
+}
+
+Unwrapper::Unwrapper(const TextConventions& conventions, const UnwrapOptions& options,
+                     const OwnedLines& owned)
+    : state_(std::make_unique<State>()) {
+  CheckUnwrappable(conventions);
   state_->conventions = conventions;
   state_->options = options;
+  state_->owned = owned;
+  state_->firstLine = owned.textStart;
 }
 
 Unwrapper::~Unwrapper() = default;
@@ -260,6 +286,13 @@ void Unwrapper::Finish(ByteSink& sink) {
   s.Flush();
 }
 
+void Unwrapper::FinishPart(ByteSink& sink) {
+  State& s = *state_;
+  s.sink = &sink;
+  s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
+  s.Flush();
+}
+
 UnwrapStats Unwrapper::Stats() const noexcept {
   UnwrapStats stats = state_->stats;
   const auto& breaks = state_->breaks;
@@ -267,15 +300,6 @@ UnwrapStats Unwrapper::Stats() const noexcept {
                                   breaks[static_cast<std::size_t>(LineBreak::kCrLf)],
                                   breaks[static_cast<std::size_t>(LineBreak::kCr)]);
   return stats;
-}
-
-UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSink& sink) {
-  UnwrapReport report{AnalyzeText(text, options), {}};
-  Unwrapper unwrapper(report.conventions, options);
-  unwrapper.Feed(text, sink);
-  unwrapper.Finish(sink);
-  report.stats = unwrapper.Stats();
-  return report;
 }
 
 }  // namespace linejoin

@@ -17,6 +17,7 @@
 #include "convert/file_conversion.h"
 #include "convert/line_joiner.h"
 #include "convert/text_analysis.h"
+#include "convert/unwrap.h"
 #include "convert/unwrapper.h"
 #include "random_text.h"
 #include "test_support.h"
@@ -92,7 +93,9 @@ TEST(RunPiecewise, AutomaticModeFromAFileMatchesTheWholeTextForm) {
   const std::string in = dir.File("in.txt");
   ConversionMode widthGiven{true, {}};
   widthGiven.unwrap.width = 72;
-  for (const ConversionMode& mode : {ConversionMode{true, {}}, widthGiven}) {
+  ConversionMode onThreads{true, {}};
+  onThreads.threads = 4;
+  for (const ConversionMode& mode : {ConversionMode{true, {}}, widthGiven, onThreads}) {
     for (const std::string& text : AutomaticTexts()) {
       WriteFile(in, text);
       std::string expected;

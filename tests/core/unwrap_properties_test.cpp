@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "convert/line_splitter.h"
+#include "convert/parallel_unwrapper.h"
 #include "convert/text_analysis.h"
+#include "convert/unwrap.h"
 #include "convert/unwrapper.h"
 #include "reference_unwrapper.h"
 #include "test_support.h"
@@ -53,6 +55,16 @@ void ForEachPiece(std::string_view text, const Cuts& cuts, Each&& each) {
 std::string UnwrapInPieces(std::string_view text, const UnwrapOptions& options, const Cuts& cuts) {
   StringSink sink;
   Unwrapper unwrapper(AnalyzeText(text, options), options);
+  ForEachPiece(text, cuts, [&](std::string_view piece) { unwrapper.Feed(piece, sink); });
+  unwrapper.Finish(sink);
+  return sink.Text();
+}
+
+// On three threads, in parts of `partSize` bytes or so, which puts part bounds everywhere.
+std::string UnwrapInParallel(std::string_view text, const UnwrapOptions& options, const Cuts& cuts,
+                             std::size_t partSize) {
+  StringSink sink;
+  ParallelUnwrapper unwrapper(AnalyzeText(text, options), options, 3, partSize);
   ForEachPiece(text, cuts, [&](std::string_view piece) { unwrapper.Feed(piece, sink); });
   unwrapper.Finish(sink);
   return sink.Text();
@@ -177,6 +189,9 @@ void CheckEveryProperty(std::string_view text, const UnwrapOptions& options, std
       continue;  // tiny pieces of a large text prove no more than those of a small one
     }
     ASSERT_EQ(UnwrapInPieces(text, options, cuts), whole) << "pieces of " << cuts[0];
+    const std::size_t partSize = 1 + random() % std::max<std::size_t>(text.size() / 4, 1);
+    ASSERT_EQ(UnwrapInParallel(text, options, cuts, partSize), whole)
+        << "in parallel, pieces of " << cuts[0] << ", parts of " << partSize;
     ASSERT_EQ(AnalyzeInPieces(text, options, cuts), found) << "analysis, pieces of " << cuts[0];
   }
 }
@@ -349,6 +364,23 @@ TEST(UnwrapProperties, AHugeLineWithoutABreakIsCopied) {
   }
   EXPECT_EQ(UnwrapWhole(text, {}), text);
   EXPECT_EQ(UnwrapInPieces(text, {}, {1 << 20}), text);
+  EXPECT_EQ(UnwrapInParallel(text, {}, {1 << 20}, 4096), text);
+}
+
+// Lines so long that a few of them are more than the parallel unwrapper holds for its parts: from
+// there on it unwraps on one thread, and the output stays the same.
+TEST(UnwrapProperties, LinesTooLongForPartsGiveTheSameOutputOnOneThread) {
+  const std::string prose = WrapText(testing::EnglishParagraphs(), WrapStyle{}, Paragraphs::kFlush);
+  std::string longLine;
+  while (longLine.size() < (kSanitized ? 5 : 9) << 20) {
+    longLine += "the keeper lit the lamp. ";
+  }
+  const std::string text = prose + prose + longLine + "\n" + prose + longLine + "\r" + prose;
+  const std::string expected = UnwrapInPieces(text, {}, {4096});
+  for (const std::size_t piece : {std::size_t{1} << 20, std::size_t{65536}}) {
+    EXPECT_EQ(UnwrapInParallel(text, {}, {piece}, 512), expected) << "pieces of " << piece;
+  }
+  EXPECT_EQ(UnwrapWhole(text, {}), expected);
 }
 
 // Lines longer than the splitter holds, ending in a hyphen after a letter before a line that goes

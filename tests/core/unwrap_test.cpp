@@ -1,5 +1,6 @@
 // The automatic mode on small wrapped texts whose unwrapped form is clear, and the facts the
 // analysis reads off texts of each kind.
+#include "convert/unwrap.h"
 #include "convert/unwrapper.h"
 
 #include <gtest/gtest.h>

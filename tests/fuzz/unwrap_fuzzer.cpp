@@ -1,5 +1,6 @@
 // libFuzzer target: the automatic mode changes only white space, gives the same bytes and analysis
-// wherever the text is cut, and agrees with the line-at-a-time model, for every input.
+// wherever the text is cut and on however many threads, and agrees with the line-at-a-time model,
+// for every input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,7 +8,9 @@
 
 #include "../core/reference_unwrapper.h"
 #include "convert/failures.h"
+#include "convert/parallel_unwrapper.h"
 #include "convert/text_analysis.h"
+#include "convert/unwrap.h"
 #include "convert/unwrapper.h"
 
 namespace {
@@ -69,6 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   unwrapper.Feed(text.substr(cut), pieces);
   unwrapper.Finish(pieces);
   if (pieces.Text() != whole.Text()) {
+    std::abort();
+  }
+  // On two threads in parts of a few bytes, which puts part bounds everywhere; the cut byte also
+  // picks the part size.
+  linejoin::StringSink parts;
+  linejoin::ParallelUnwrapper parallel(found, options, 2, 1 + data[2] % 64);
+  parallel.Feed(text.substr(0, cut), parts);
+  parallel.Feed(text.substr(cut), parts);
+  parallel.Finish(parts);
+  if (parts.Text() != whole.Text()) {
     std::abort();
   }
   return 0;
