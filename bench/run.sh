@@ -70,6 +70,12 @@ peak "linejoin-cli IN OUT" "$CLI" "$IN" "$DATA/out.cli"
 peak "linejoin-cli --auto IN OUT" "$CLI" --auto "$IN" "$DATA/out.auto"
 peak "linejoin-cli --auto - OUT <pipe" sh -c "cat '$IN' | '$CLI' --auto - '$DATA/out.auto'"
 peak "linejoin-cli --auto -j 1 IN OUT" "$CLI" --auto -j 1 "$IN" "$DATA/out.auto"
+# Lines far longer than a wrapped text's: the parts and what is held grow with them.
+for width in 133120 1228800; do
+  yes 'the keeper lit the lamp. ' | tr -d '\n' | head -c 100M | fold -w "$width" >"$DATA/long-lines.txt"
+  peak "linejoin-cli --auto, lines of $((width / 1024)) KiB" "$CLI" --auto "$DATA/long-lines.txt" "$DATA/out.auto"
+done
+rm -f "$DATA/long-lines.txt"
 truncate -s 3G "$DATA/sparse-3g.txt"
 peak "linejoin-cli SPARSE-3GiB /dev/null" "$CLI" "$DATA/sparse-3g.txt" /dev/null
 rm -f "$DATA/out.cat" "$DATA/out.dd" "$DATA/out.cli" "$DATA/out.auto" "$DATA/times" \

@@ -17,9 +17,9 @@ namespace {
 // Lines of context fed before and after each part.
 constexpr int kContextLines = 2;
 
-// Where lines so long that a few of them fill this much go on without threads: cutting them into
-// parts would hold too much of the text at once.
-constexpr std::size_t kLongestHeldText = 3 * 1024 * 1024;
+// Where lines so long that three of them fill this much go on without threads: cutting them into
+// parts would hold too much of the text at once. With a piece fed, at most twice this is held.
+constexpr std::size_t kLongestHeldText = 1024 * 1024;
 
 LineEnding MergedEnding(LineEnding a, LineEnding b) {
   if (a == LineEnding::kNone) {
@@ -90,30 +90,49 @@ struct ParallelUnwrapper::State {
     counts = unwrapper.Stats();
   }
 
-  // Cuts [begin, ownEnd) of `view` into at most one part a thread, from `begin` on.
+  // The part of `view` that begins at `begin`: about partSize bytes, to the next line start.
+  Part PartAt(std::string_view view, std::size_t begin, std::size_t ownEnd, bool last) const {
+    Part part;
+    part.ownBegin = begin;
+    part.ownEnd = ownEnd - begin > partSize
+                      ? std::min(ownEnd, NextLineStart(view, begin + partSize))
+                      : ownEnd;
+    part.feedBegin = LinesBack(view, begin, kContextLines);
+    part.feedEnd = last && part.ownEnd == ownEnd ? view.size()
+                                                 : LinesForward(view, part.ownEnd, kContextLines);
+    part.textEnd = last && part.feedEnd == view.size();
+    return part;
+  }
+
+  // Cuts [begin, ownEnd) of `view` into at most one part a thread, from `begin` on. A part much
+  // longer than partSize (a long line) goes alone, written straight into the sink, so that the
+  // outputs held at once stay small.
   std::size_t PlanParts(std::string_view view, std::size_t begin, std::size_t ownEnd, bool last) {
     parts.clear();
     while (parts.size() < threads && begin < ownEnd) {
-      Part part;
-      part.ownBegin = begin;
-      part.ownEnd = ownEnd - begin > partSize
-                        ? std::min(ownEnd, NextLineStart(view, begin + partSize))
-                        : ownEnd;
-      part.feedBegin = LinesBack(view, begin, kContextLines);
-      part.feedEnd = last && part.ownEnd == ownEnd ? view.size()
-                                                   : LinesForward(view, part.ownEnd, kContextLines);
-      part.textEnd = last && part.feedEnd == view.size();
+      const Part part = PartAt(view, begin, ownEnd, last);
+      const bool alone = part.ownEnd - part.ownBegin > 2 * partSize;
+      if (alone && !parts.empty()) {
+        break;
+      }
       parts.push_back(part);
       begin = part.ownEnd;
+      if (alone) {
+        break;
+      }
     }
     return begin;
   }
 
-  // Writes the lines of `view` from `ownBegin` on whose breaks can be decided: all of them when
-  // `last`, otherwise those with two whole lines after them. Returns where the rest begin.
-  std::size_t Process(std::string_view view, std::size_t ownBegin, bool last, ByteSink& sink) {
-    const std::size_t ownEnd =
-        last ? view.size() : std::max(ownBegin, LinesBack(view, LastBreakEnd(view), kContextLines));
+  // Where the lines of `view` end whose breaks can be decided before more is fed: those with two
+  // whole lines after them.
+  static std::size_t DecidableEnd(std::string_view view, std::size_t ownBegin) {
+    return std::max(ownBegin, LinesBack(view, LastBreakEnd(view), kContextLines));
+  }
+
+  // Writes the lines of `view` in [ownBegin, ownEnd); `last` when the text ends with `view`.
+  void Process(std::string_view view, std::size_t ownBegin, std::size_t ownEnd, bool last,
+               ByteSink& sink) {
     for (std::size_t begin = ownBegin; begin < ownEnd;) {
       begin = PlanParts(view, begin, ownEnd, last);
       if (parts.size() == 1) {
@@ -127,7 +146,10 @@ struct ParallelUnwrapper::State {
         pool = std::make_unique<WorkerPool>(threads);
       }
       pool->Run(parts.size(), [&](std::size_t i) {
+        // About the size the part's output will have, so that it does not double past it.
+        const std::size_t size = parts[i].ownEnd - parts[i].ownBegin;
         results[i].output.Text().clear();
+        results[i].output.Text().reserve(size + size / 8);
         RunPart(view, parts[i], results[i].output, results[i].stats);
       });
       for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -135,7 +157,29 @@ struct ParallelUnwrapper::State {
         AddStats(stats, results[i].stats);
       }
     }
-    return ownEnd;
+  }
+
+  // Unwraps the decidable lines of `view` from `ownBegin` on, `view` being what is held from
+  // `dropped` on, and keeps the rest. With `mayGather`, too little to give every thread a part
+  // is kept whole until more comes.
+  void FeedFrom(std::string_view view, std::size_t ownBegin, bool mayGather, ByteSink& sink) {
+    if (mayGather && view.size() - ownBegin < threads * partSize) {
+      pending.assign(view);  // too little to give every thread a part: gather more first
+      ownFrom = ownBegin;
+      return;
+    }
+    const std::size_t ownEnd = DecidableEnd(view, ownBegin);
+    Process(view, ownBegin, ownEnd, false, sink);
+    Keep(view, ownEnd, sink);
+  }
+
+  // Unwraps `held` (what is held from `dropped` on, its lines from `ownFrom` on not written yet)
+  // and from then on all that is fed on this thread.
+  void GoAlone(std::string_view held, ByteSink& sink) {
+    alone = std::make_unique<Unwrapper>(conventions, options,
+                                        OwnedLines{ownFrom, OwnedLines{}.end, dropped == 0});
+    alone->Feed(held, sink);
+    std::string().swap(pending);
   }
 
   // Keeps what follows the lines written, with their context, for the next piece.
@@ -144,10 +188,8 @@ struct ParallelUnwrapper::State {
     const std::string_view rest = view.substr(keepFrom);
     ownFrom = ownEnd - keepFrom;
     if (rest.size() > kLongestHeldText) {
-      alone = std::make_unique<Unwrapper>(
-          conventions, options, OwnedLines{ownFrom, OwnedLines{}.end, dropped + keepFrom == 0});
-      alone->Feed(rest, sink);
-      pending.clear();
+      dropped += keepFrom;
+      GoAlone(rest, sink);
       return;
     }
     if (view.data() == pending.data()) {
@@ -174,20 +216,37 @@ void ParallelUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
     s.alone->Feed(piece, sink);
     return;
   }
-  std::string_view view = piece;
-  if (!s.pending.empty()) {
-    s.pending.append(piece);
-    view = s.pending;
-  }
-  if (view.size() - s.ownFrom < s.threads * s.partSize) {
-    // Too little to give every thread a part: gather more first.
-    if (view.data() != s.pending.data()) {
-      s.pending.assign(view);
-    }
+  if (s.pending.empty()) {
+    s.FeedFrom(piece, 0, true, sink);
     return;
   }
-  const std::size_t ownEnd = s.Process(view, s.ownFrom, false, sink);
-  s.Keep(view, ownEnd, sink);
+  if (s.pending.size() - s.ownFrom + piece.size() < s.threads * s.partSize) {
+    s.pending.append(piece);  // too little to give every thread a part: gather more first
+    return;
+  }
+  // The lines that run from what is held into the piece are unwrapped with what is held; the
+  // rest of the piece is unwrapped where it lies, with its own lines as context. Four line
+  // starts into the piece, two whole lines of it come before the first line left to it.
+  const std::size_t seam = LinesForward(piece, 0, kContextLines + 3);
+  if (seam == piece.size() && s.pending.size() + piece.size() > kLongestHeldText) {
+    s.GoAlone(s.pending, sink);
+    s.alone->Feed(piece, sink);
+    return;
+  }
+  if (seam == piece.size()) {
+    s.pending.append(piece);
+    const std::string_view view = s.pending;
+    const std::size_t ownEnd = State::DecidableEnd(view, s.ownFrom);
+    s.Process(view, s.ownFrom, ownEnd, false, sink);
+    s.Keep(view, ownEnd, sink);
+    return;
+  }
+  const std::size_t held = s.pending.size();
+  const std::size_t pieceOwnBegin = LinesForward(piece, 0, kContextLines + 1);
+  s.pending.append(piece.substr(0, seam));
+  s.Process(s.pending, s.ownFrom, held + pieceOwnBegin, false, sink);
+  s.dropped += held;
+  s.FeedFrom(piece, pieceOwnBegin, false, sink);
 }
 
 void ParallelUnwrapper::Finish(ByteSink& sink) {
@@ -198,7 +257,7 @@ void ParallelUnwrapper::Finish(ByteSink& sink) {
     s.alone.reset();
     return;
   }
-  s.Process(s.pending, s.ownFrom, true, sink);
+  s.Process(s.pending, s.ownFrom, s.pending.size(), true, sink);
   s.pending.clear();
   s.ownFrom = 0;
 }

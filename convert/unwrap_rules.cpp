@@ -24,7 +24,12 @@ bool StandsAlone(const LineFeatures& line, std::size_t width) {
 
 // Whether `line`, followed by `next`, is short: it ends before the wrapper would have ended it.
 bool IsShort(const LineFeatures& line, const LineFeatures* next, const TextConventions& style) {
-  const std::size_t room = style.width > line.length ? style.width - line.length : 0;
+  // A line longer than the width is never short, whatever follows it: so a break before it is
+  // decided without the line after it, and it need not be held.
+  if (line.length > style.width) {
+    return false;
+  }
+  const std::size_t room = style.width - line.length;
   if (!style.greedy) {
     return room > style.slack;
   }

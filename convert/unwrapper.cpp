@@ -17,8 +17,11 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-// A line whose break is not decided yet. Its text lies in the piece being fed, or, once that
-// piece is gone, in `copy`.
+// The length given to lines too long to hold whole, whatever their content.
+constexpr std::uint32_t kLongerThanAnyWidth = std::numeric_limits<std::uint32_t>::max();
+
+// A line whose break is not decided yet. Its text lies in the piece being fed, or in `text`:
+// the splitter's buffer while the line is being taken, then `copy` if it is still unwritten.
 struct HeldLine {
   LineFeatures features;
   LineBreak end = LineBreak::kNone;
@@ -29,6 +32,7 @@ struct HeldLine {
   std::size_t offset = 0;
   std::size_t textSize = 0;
   std::size_t breakEnd = 0;
+  std::string_view text;  // when not `inPiece`
   std::string copy;
 };
 
@@ -94,7 +98,7 @@ struct Unwrapper::State {
     if (line.inPiece) {
       EmitFromPiece(line.offset, line.offset + shown);
     } else {
-      Emit(std::string_view(line.copy).substr(0, shown));
+      Emit(line.text.substr(0, shown));
     }
   }
 
@@ -177,7 +181,7 @@ struct Unwrapper::State {
     }
     // However the pieces were cut, a line too long to hold whole is longer than any width.
     if (line.continued || line.fragment || line.text.size() > LineSplitter::kLongestHeldLine) {
-      features.length = std::numeric_limits<std::uint32_t>::max();
+      features.length = kLongerThanAnyWidth;
     }
     firstLine = false;
     features.opensBlock = previousBlank || features.indent > previousIndent;
@@ -211,12 +215,20 @@ struct Unwrapper::State {
     next.offset = line.offset;
     next.textSize = line.text.size();
     next.breakEnd = line.breakEnd;
-    if (!line.inPiece && !line.continued) {
-      next.copy.assign(line.text);
-    }
+    next.text = line.inPiece ? std::string_view() : line.text;
     if (count == 1 && !next.textWritten) {
       WriteText(next);
     }
+    Decide(line);
+    if (!next.inPiece && !next.textWritten) {
+      // The splitter's buffer is reused: keep what is still to be written.
+      next.copy.assign(next.text);
+      next.text = next.copy;
+    }
+  }
+
+  // Decides the breaks that can be decided once `line`, just taken, is held.
+  void Decide(const SplitLine& line) {
     if (line.fragment) {
       // Nothing of a line too long to hold waits: decide what is before it and write it.
       while (count > 1) {
@@ -224,6 +236,14 @@ struct Unwrapper::State {
       }
       count = 0;
       havePrevious = false;
+      return;
+    }
+    if (Held(count - 1).features.length == kLongerThanAnyWidth) {
+      // The breaks before a line longer than the width do not depend on the lines after it: decide
+      // them now and write its text, rather than keep a copy of it when the piece ends.
+      while (count > 1) {
+        ResolveFirst();
+      }
       return;
     }
     if (count == 3) {
@@ -238,6 +258,7 @@ struct Unwrapper::State {
       HeldLine& line = Held(i);
       if (line.inPiece && !line.textWritten) {
         line.copy.assign(piece.substr(line.offset, line.textSize));
+        line.text = line.copy;
       }
       line.inPiece = false;
     }

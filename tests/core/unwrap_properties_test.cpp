@@ -225,6 +225,25 @@ TEST(UnwrapProperties, AgreesWithTheModelOnRandomWrappedTexts) {
   }
 }
 
+// Every piece size over a range, with parts of a few bytes: the lines around every seam between
+// what the parallel unwrapper holds and a new piece, and between parts, are read as context.
+TEST(UnwrapProperties, PartsAndPiecesCutEverywhereGiveTheSameOutput) {
+  std::mt19937 random(17);
+  for (int i = 0; i < 12; ++i) {
+    std::string text = RandomWrappedText(random);
+    if (i % 3 == 0) {
+      // Verse between the paragraphs: short lines, whose neighbours decide their breaks.
+      text.insert(text.size() / 2, "Short line\nand another\nA third one,\nthe last.\n\n");
+    }
+    const UnwrapOptions options = i % 2 == 0 ? UnwrapOptions{} : RandomOptions(random);
+    const std::string whole = UnwrapWhole(text, options);
+    SCOPED_TRACE(::testing::Message() << "text #" << i);
+    for (std::size_t piece = 20; piece < 400; ++piece) {
+      ASSERT_EQ(UnwrapInParallel(text, options, {piece}, 6), whole) << "pieces of " << piece;
+    }
+  }
+}
+
 // The license texts this system ships, as they are and re-wrapped at several widths and layouts.
 std::vector<std::string> RealTexts() {
   std::vector<std::string> texts;

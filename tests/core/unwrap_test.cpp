@@ -248,6 +248,15 @@ std::vector<UnwrapCase> UnwrapCases() {
     const std::string text = WrapText(english, Width(60), Paragraphs::kFlush);
     add("width_override_wider_than_every_line_keeps_every_break", text, text, Options().Width(500));
   }
+  {
+    // A word longer than the width after a sentence's end, alone on the paragraph's last line:
+    // wrapped there like any word, not a heading before the blank line.
+    std::vector<std::string> paragraphs = English(0, 3);
+    paragraphs[1] += " Https://example.org/" + std::string(70, 'x');
+    add("word_longer_than_the_width_at_a_paragraphs_end_joined",
+        WrapText(paragraphs, Width(60), Paragraphs::kBlankLines),
+        UnwrappedText(paragraphs, Paragraphs::kBlankLines));
+  }
   return cases;
 }
 
