@@ -72,7 +72,8 @@ peak "linejoin-cli --auto - OUT <pipe" sh -c "cat '$IN' | '$CLI' --auto - '$DATA
 peak "linejoin-cli --auto -j 1 IN OUT" "$CLI" --auto -j 1 "$IN" "$DATA/out.auto"
 # Lines far longer than a wrapped text's: the parts and what is held grow with them.
 for width in 133120 1228800; do
-  yes 'the keeper lit the lamp. ' | tr -d '\n' | head -c 100M | fold -w "$width" >"$DATA/long-lines.txt"
+  # head ends the pipe early, which pipefail would take for a failure: the source runs apart.
+  head -c 100M < <(yes 'the keeper lit the lamp. ' | tr -d '\n') | fold -w "$width" >"$DATA/long-lines.txt"
   peak "linejoin-cli --auto, lines of $((width / 1024)) KiB" "$CLI" --auto "$DATA/long-lines.txt" "$DATA/out.auto"
 done
 rm -f "$DATA/long-lines.txt"

@@ -225,8 +225,9 @@ void ParallelUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
     return;
   }
   // The lines that run from what is held into the piece are unwrapped with what is held; the
-  // rest of the piece is unwrapped where it lies, with its own lines as context. Four line
-  // starts into the piece, two whole lines of it come before the first line left to it.
+  // rest of the piece is unwrapped where it lies, without a copy. The piece's first line may
+  // have begun in what is held; the two whole lines after it are the context of the first line
+  // left to the piece, and the two after that close what is unwrapped with what is held.
   const std::size_t seam = LinesForward(piece, 0, kContextLines + 3);
   if (seam == piece.size() && s.pending.size() + piece.size() > kLongestHeldText) {
     s.GoAlone(s.pending, sink);
