@@ -346,6 +346,16 @@ constexpr std::size_t kLongestHeading = 120;
 
 }  // namespace
 
+bool AddIndent(std::string_view text, std::uint32_t& columns) {
+  for (const char c : text) {
+    if (!IsBlankByte(c)) {
+      return true;
+    }
+    columns = c == '\t' ? (columns / kTabStop + 1) * kTabStop : columns + 1;
+  }
+  return false;
+}
+
 SentenceGaps CountSentenceGaps(std::string_view line, Script script) {
   SentenceGaps counts;
   const Reader reader(line, script);

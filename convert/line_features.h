@@ -61,6 +61,11 @@ inline bool OpensSentence(Opening opening) {
 // Longer than most words: a line with this much room left was not full, whatever came next.
 inline constexpr std::size_t kLongWord = 12;
 
+// Adds the spaces and tabs at the start of `text` to `columns`, as DescribeLine counts an indent,
+// tab stops going on from `columns`; returns whether anything else follows them. For a line
+// handed over in parts.
+bool AddIndent(std::string_view text, std::uint32_t& columns);
+
 // Describes `line` (without its line break or a byte-order mark). `countChars` counts UTF-8
 // characters instead of bytes.
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars);

@@ -254,8 +254,6 @@ void ParallelUnwrapper::Finish(ByteSink& sink) {
   State& s = *state_;
   if (s.alone) {
     s.alone->Finish(sink);
-    AddStats(s.stats, s.alone->Stats());
-    s.alone.reset();
     return;
   }
   s.Process(s.pending, s.ownFrom, s.pending.size(), true, sink);
@@ -264,7 +262,11 @@ void ParallelUnwrapper::Finish(ByteSink& sink) {
 }
 
 UnwrapStats ParallelUnwrapper::Stats() const noexcept {
-  return state_->stats;
+  UnwrapStats stats = state_->stats;
+  if (state_->alone) {
+    AddStats(stats, state_->alone->Stats());
+  }
+  return stats;
 }
 
 }  // namespace linejoin

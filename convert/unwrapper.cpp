@@ -167,17 +167,29 @@ struct Unwrapper::State {
   bool previousBlank = true;
   std::uint32_t previousIndent = 0;
 
+  // Of a line handed on in fragments: its indent so far, and whether anything but spaces and
+  // tabs came yet. The line after it is compared with what the whole line would show.
+  std::uint32_t fragmentedIndent = 0;
+  bool fragmentedContent = false;
+
   // Describes `line` into `features`, in the ring where it stays.
   void Describe(const SplitLine& line, LineFeatures& features) {
     if (line.continued) {
       features = LineFeatures{};
       features.blank = false;
+      if (!fragmentedContent) {
+        fragmentedContent = AddIndent(line.text, fragmentedIndent);
+      }
     } else {
       std::string_view text = line.text;
       if (firstLine && text.starts_with(kBom)) {
         text.remove_prefix(kBom.size());
       }
       DescribeLine(text, conventions.script, conventions.unit == CountingUnit::kChars, features);
+      if (line.fragment) {
+        fragmentedIndent = 0;
+        fragmentedContent = AddIndent(text, fragmentedIndent);
+      }
     }
     // However the pieces were cut, a line too long to hold whole is longer than any width.
     if (line.continued || line.fragment || line.text.size() > LineSplitter::kLongestHeldLine) {
@@ -185,7 +197,12 @@ struct Unwrapper::State {
     }
     firstLine = false;
     features.opensBlock = previousBlank || features.indent > previousIndent;
-    if (!line.fragment) {
+    if (line.continued && !line.fragment) {
+      // The last part of a line handed on in fragments: as DescribeLine, a blank line has no
+      // indent.
+      previousBlank = !fragmentedContent;
+      previousIndent = fragmentedContent ? fragmentedIndent : 0;
+    } else if (!line.fragment) {
       previousBlank = features.blank;
       previousIndent = features.indent;
     }

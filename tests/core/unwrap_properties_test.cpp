@@ -386,6 +386,43 @@ TEST(UnwrapProperties, AHugeLineWithoutABreakIsCopied) {
   EXPECT_EQ(UnwrapInParallel(text, {}, {1 << 20}, 4096), text);
 }
 
+// A line handed on in fragments tells the line after it its indent and whether it is blank, as
+// the whole line does: that decides whether the next line opens a block.
+TEST(UnwrapProperties, ALineInFragmentsShowsTheNextLineItsIndentAsTheWholeLine) {
+  TextConventions conventions;
+  conventions.width = 20;
+  conventions.layout = Layout::kIndent;
+  conventions.greedy = false;
+  conventions.slack = 2;
+  const std::string after = "\n  Yes we go on\nAn other line here o\n\nend of it all here\n";
+  const std::size_t longLine = kSanitized ? 1200000 : 2000000;
+  const std::string texts[] = {
+      "hello world there\n    " + std::string(longLine, 'a') + after,
+      "hello world there\n" + std::string(longLine, ' ') + "a" + after,
+      "hello world there\n" + std::string(longLine, ' ') + after,
+  };
+  for (const std::string& text : texts) {
+    StringSink whole;
+    Unwrapper unwrapper(conventions, {});
+    unwrapper.Feed(text, whole);
+    unwrapper.Finish(whole);
+    for (const std::size_t piece : {std::size_t{4096}, std::size_t{65536}}) {
+      StringSink pieces;
+      Unwrapper inPieces(conventions, {});
+      StringSink parts;
+      ParallelUnwrapper inParts(conventions, {}, 3, 64);
+      ForEachPiece(text, {piece}, [&](std::string_view part) {
+        inPieces.Feed(part, pieces);
+        inParts.Feed(part, parts);
+      });
+      inPieces.Finish(pieces);
+      inParts.Finish(parts);
+      ASSERT_EQ(pieces.Text(), whole.Text()) << "pieces of " << piece;
+      ASSERT_EQ(parts.Text(), whole.Text()) << "in parallel, pieces of " << piece;
+    }
+  }
+}
+
 // Lines so long that a few of them are more than the parallel unwrapper holds for its parts: from
 // there on it unwraps on one thread, and the output stays the same.
 TEST(UnwrapProperties, LinesTooLongForPartsGiveTheSameOutputOnOneThread) {
