@@ -236,10 +236,7 @@ void ParallelUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
   }
   if (seam == piece.size()) {
     s.pending.append(piece);
-    const std::string_view view = s.pending;
-    const std::size_t ownEnd = State::DecidableEnd(view, s.ownFrom);
-    s.Process(view, s.ownFrom, ownEnd, false, sink);
-    s.Keep(view, ownEnd, sink);
+    s.FeedFrom(s.pending, s.ownFrom, false, sink);
     return;
   }
   const std::size_t held = s.pending.size();
