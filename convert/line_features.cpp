@@ -227,6 +227,15 @@ class Reader {
   Script script_;
 };
 
+// Whether a letter of `word` begins at byte `at`, or a hyphen and then a letter.
+bool LetterFollows(const Reader& reader, std::string_view word, std::size_t at) {
+  std::size_t length = 0;
+  if (at < word.size() && word[at] == '-') {
+    ++at;
+  }
+  return at < word.size() && IsLetter(reader.At(at, length));
+}
+
 std::uint32_t Units(std::string_view bytes, bool countChars) {
   if (!countChars) {
     return static_cast<std::uint32_t>(bytes.size());
@@ -264,6 +273,26 @@ bool StartsListItem(const Reader& reader, std::string_view rest) {
     return false;
   }
   return at + 1 < rest.size() && (rest[at] == '.' || rest[at] == ')') && IsBlankByte(rest[at + 1]);
+}
+
+// "6.2. ", "12.2.1. ": the number of a section, as headings of manuals begin.
+bool StartsSectionNumber(std::string_view rest) {
+  std::size_t at = 0;
+  std::size_t levels = 0;
+  for (;;) {
+    const std::size_t from = at;
+    while (at < rest.size() && at - from < 3 && rest[at] >= '0' && rest[at] <= '9') {
+      ++at;
+    }
+    if (at == from || at >= rest.size() || rest[at] != '.') {
+      return false;
+    }
+    ++at;
+    ++levels;
+    if (at < rest.size() && IsBlankByte(rest[at])) {
+      return levels >= 2;
+    }
+  }
 }
 
 Opening OpeningOf(Kind kind) {
@@ -420,6 +449,15 @@ void DescribeLine(std::string_view line, Script script, bool countChars, LineFea
       (first == Kind::kDash && (content.size() == length || !IsBlankByte(content[length])))) {
     features.opening = Opening::kOther;
   }
+  if (features.opening == Opening::kDash) {
+    // After the dash and its spaces: a lowercase word goes on with a sentence, dialogue does not.
+    std::size_t at = length;
+    while (at < content.size() && IsBlankByte(content[at])) {
+      ++at;
+    }
+    std::size_t next = 0;
+    features.dashBeforeLowercase = at < content.size() && reader.At(at, next) == Kind::kLower;
+  }
   // Words are short: a plain loop finds their end sooner than a call would, and the first hyphen
   // on the way.
   std::size_t wordEnd = 0;
@@ -433,7 +471,8 @@ void DescribeLine(std::string_view line, Script script, bool countChars, LineFea
   features.firstWord = Units(word, countChars);
   features.firstChunk = features.firstWord;
   // A greedy wrapper that breaks compound words does so after a hyphen with two letters before
-  // it and a letter after it ("co-op", not "package-2").
+  // it and two after it, maybe with another hyphen between them ("co-op", "jack-o-lantern", not
+  // "package-2" or "debian-i18n").
   const std::size_t from = firstHyphen == std::string_view::npos ? word.size() : firstHyphen;
   for (std::size_t at = std::max<std::size_t>(2, from); at + 1 < word.size(); ++at) {
     if (word[at] != '-') {
@@ -443,12 +482,14 @@ void DescribeLine(std::string_view line, Script script, bool countChars, LineFea
     std::size_t next = 0;
     std::size_t before = 0;
     if (IsLetter(reader.Before(at, last)) && at > last &&
-        IsLetter(reader.Before(at - last, before)) && IsLetter(reader.At(at + 1, next))) {
+        IsLetter(reader.Before(at - last, before)) && IsLetter(reader.At(at + 1, next)) &&
+        LetterFollows(reader, word, at + 1 + next)) {
       features.firstChunk = Units(word.substr(0, at + 1), countChars);
       break;
     }
   }
   features.listItem = StartsListItem(reader, content);
+  features.sectionNumber = features.opening == Opening::kDigit && StartsSectionNumber(content);
   features.closing = ClosingOf(reader, content);
   features.allCaps = content.size() <= kLongestHeading && IsAllCaps(reader, content);
 }

@@ -33,14 +33,16 @@ enum class Closing : std::uint8_t {
 
 struct LineFeatures {
   bool blank = true;
-  std::uint32_t indent = 0;      // leading spaces and tabs, in columns (a tab to the next 4)
-  std::uint32_t length = 0;      // in the counting unit, trailing white space excluded
-  std::uint32_t firstWord = 0;   // the first word's length in the counting unit
-  std::uint32_t firstChunk = 0;  // up to and including a hyphen inside the first word
-  bool trailingSpace = false;    // ends in spaces or tabs
-  bool listItem = false;         // "- item", "1. item", "a) item", "• item"
-  bool allCaps = false;          // has letters, none of them lowercase
-  bool opensBlock = false;       // the first line after a blank line, or more indented
+  std::uint32_t indent = 0;          // leading spaces and tabs, in columns (a tab to the next 4)
+  std::uint32_t length = 0;          // in the counting unit, trailing white space excluded
+  std::uint32_t firstWord = 0;       // the first word's length in the counting unit
+  std::uint32_t firstChunk = 0;      // up to and including a hyphen inside the first word
+  bool trailingSpace = false;        // ends in spaces or tabs
+  bool listItem = false;             // "- item", "1. item", "a) item", "• item"
+  bool allCaps = false;              // has letters, none of them lowercase
+  bool sectionNumber = false;        // "6.2. Title": opens with the number of a section
+  bool opensBlock = false;           // the first line after a blank line, or more indented
+  bool dashBeforeLowercase = false;  // "- все здесь": a dash that a lowercase word follows
   Opening opening = Opening::kOther;
   Closing closing = Closing::kOther;
 };

@@ -54,10 +54,9 @@ bool IsFarShort(const LineFeatures& line, const TextConventions& style) {
 // that follow in the same paragraph: it is a heading or a list item, or it is a short line that
 // is no paragraph's last line (no sentence ends it, or another short line follows it).
 bool BeginsStructure(const LineFeatures& b, const LineFeatures* c, const TextConventions& style) {
-  if (StandsAlone(b, style.width)) {
+  if (StandsAlone(b, style.width) || b.sectionNumber) {
     return true;
   }
-  // After a wrapper that leaves room, only lines far shorter than its own count as short here.
   const auto isShort = [&style](const LineFeatures& line, const LineFeatures* next) {
     return IsShort(line, next, style);
   };
@@ -68,11 +67,19 @@ bool BeginsStructure(const LineFeatures& b, const LineFeatures* c, const TextCon
   const bool shortFollows = c != nullptr && !c->blank && c->indent == 0 &&
                             !StandsAlone(*c, style.width) && isShort(*c, nullptr);
   if (b.closing != Closing::kSentenceEnd) {
-    // A heading stands before a new start; a line that the sentence runs on from does not.
-    return c == nullptr || c->blank || c->indent > b.indent || OpensSentence(c->opening) ||
-           c->listItem || c->opening == Opening::kBullet || shortFollows;
+    // Verse goes on into a lowercase line only from a line far shorter than prose.
+    const bool stanzaGoesOn =
+        shortFollows && (c->opening != Opening::kLowercase || IsFarShort(b, style));
+    // A heading, never in brackets or quotation marks, stands before a new start; a line that the
+    // sentence runs on from does not.
+    const bool headingBeforeStart =
+        b.opening != Opening::kQuote &&
+        (c == nullptr || c->blank || c->indent > b.indent || OpensSentence(c->opening) ||
+         c->listItem || c->opening == Opening::kBullet);
+    return headingBeforeStart || stanzaGoesOn;
   }
-  return shortFollows && !c->listItem && OpensSentence(c->opening);
+  // A stanza goes on into a line that opens a sentence, but not into a numbered heading.
+  return shortFollows && !c->listItem && OpensSentence(c->opening) && c->opening != Opening::kDigit;
 }
 
 BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextConventions& style,
@@ -117,15 +124,21 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
     return BreakDecision::kKeep;
   }
   // One list item after another; a wrapped line may begin with "7. " only where it was full.
-  // A dash is dialogue, decided below by the line before it alone.
-  if (b.listItem && (a.listItem || (b.opening != Opening::kDash &&
-                                    (!full || a.closing == Closing::kSentenceEnd)))) {
+  // A dash is dialogue, decided below by the line before it alone; after a full list item it is
+  // a spaced dash that wrapped to the line's start.
+  if (b.listItem &&
+      ((a.listItem && (b.opening != Opening::kDash || IsShort(a, &b, conventions))) ||
+       (b.opening != Opening::kDash && (!full || a.closing == Closing::kSentenceEnd)))) {
     return BreakDecision::kKeep;
   }
-  const bool sentenceBreak = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
+  const bool sentenceBreak =
+      a.closing == Closing::kSentenceEnd && OpensSentence(b.opening) && !b.dashBeforeLowercase;
   const bool onlyLengthsMark = conventions.layout == Layout::kFlush;
+  // A line after a short one is a paragraph's first line, and seldom its last too.
+  const bool firstLine = context.before == nullptr || context.before->blank ||
+                         IsShort(*context.before, &a, conventions);
   if (full) {
-    if (sentenceBreak && onlyLengthsMark && conventions.sentenceEndsParagraph) {
+    if (sentenceBreak && onlyLengthsMark && conventions.sentenceEndsParagraph && !firstLine) {
       return BreakDecision::kKeep;
     }
     return Joined(a, b, conventions, options);
@@ -136,16 +149,19 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   // A wrapper that balances its lines ends some of them early, but never by much.
   const std::size_t slack = width - a.length;
   // Where blank lines or indents mark the paragraphs, a block's first line that a full line
-  // follows is its paragraph's first line, however early the wrapper ended it.
-  if (!onlyLengthsMark && a.opensBlock && a.length * 2 >= width && !IsFarShort(b, conventions) &&
+  // follows in the block is its paragraph's first line, however early the wrapper ended it.
+  // Verse lines reach half the width, so before a capital the line must be fuller than that.
+  if (!onlyLengthsMark && a.opensBlock &&
+      (a.length * 3 >= width * 2 || (a.length * 2 >= width && b.opening == Opening::kLowercase)) &&
+      !IsFarShort(b, conventions) && FollowedInBlock(b, c) &&
       b.indent == (IndentMarksParagraphs(conventions.layout) ? 0 : a.indent) && !b.listItem &&
       b.opening != Opening::kDash) {
     return Joined(a, b, conventions, options);
   }
   // Dialogue opens after a sentence's end; a dash after an open sentence goes on with it.
-  if ((b.opening == Opening::kDash && a.closing != Closing::kLetter &&
+  if ((b.opening == Opening::kDash && !b.dashBeforeLowercase && a.closing != Closing::kLetter &&
        a.closing != Closing::kComma) ||
-      StandsAlone(b, width)) {
+      (StandsAlone(b, width) && b.opening != Opening::kDash)) {
     return BreakDecision::kKeep;
   }
   // The sentence goes on into `b`: it begins with a lowercase letter, or with a path, a number
