@@ -307,13 +307,16 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
       continuations += count;
       bySlack[width - length] += count;
       if (length + 1 + word <= width) {
-        early += count;
+        // Verse, which a lowercase line may follow too, is shorter than two thirds of the width.
+        early += length * 3 >= width * 2 ? count : 0;
       } else {
         fullSentencePairs += s.sentencePairs[length][word];
       }
     }
   }
-  found.greedy = continuations < 20 || early * 100 < continuations * 3;
+  // A greedy wrapper never ends a line where the next word would fit; a few such lines may be
+  // the text's own.
+  found.greedy = continuations < 20 || early < 2 || early * 100 < continuations;
   if (!found.greedy) {
     // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a
     // wrapper's choice, and are passed over.

@@ -300,6 +300,7 @@ struct AnalysisCase {
   }
   AnalysisCase& Laid(linejoin::Layout value) { return Set(layout, value); }
   AnalysisCase& Overriding(const UnwrapOptions& value) { return Set(overrides, value); }
+  AnalysisCase& Greedy(bool value) { return Set(greedy, value); }
 
   std::string name;
   std::string text;
@@ -311,6 +312,7 @@ struct AnalysisCase {
   std::optional<bool> byteOrderMark;
   std::optional<std::size_t> width;
   std::optional<linejoin::Layout> layout;
+  std::optional<bool> greedy;
   std::size_t widthTolerance = 0;
 
  private:
@@ -327,6 +329,26 @@ std::string RandomWrapped(std::size_t width, Paragraphs layout, unsigned seed) {
   paragraphs[7] += " " + std::string(width + 12, 'w');
   paragraphs[30] += " " + std::string(width + 30, 'q');
   return WrapText(paragraphs, Width(width), layout);
+}
+
+// `text` with the last word of its first `count` lines that a lowercase line follows moved down
+// to that line: lines ended early, as a wrapper that balances its lines ends some.
+std::string EndedEarly(std::string text, int count) {
+  for (std::size_t start = 0; count > 0;) {
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos || end + 1 >= text.size()) {
+      ADD_FAILURE() << "too few lines end early";
+      break;
+    }
+    const std::size_t lastSpace = text.rfind(' ', end);
+    if (text[end + 1] >= 'a' && text[end + 1] <= 'z' && lastSpace > start) {
+      text[lastSpace] = '\n';
+      text[end] = ' ';
+      --count;
+    }
+    start = text.find('\n', lastSpace > start ? lastSpace + 1 : end + 1) + 1;
+  }
+  return text;
 }
 
 std::vector<AnalysisCase> AnalysisCases() {
@@ -396,6 +418,13 @@ std::vector<AnalysisCase> AnalysisCases() {
                           .Laid(found));
     }
   }
+  // A greedy wrapper never ends a line where the next word would fit; one that balances its lines
+  // does, if seldom.
+  cases.push_back(
+      AnalysisCase("greedy_wrapper", RandomWrapped(72, Paragraphs::kIndented, 3)).Greedy(true));
+  cases.push_back(AnalysisCase("two_lines_ended_early_of_many",
+                               EndedEarly(RandomWrapped(72, Paragraphs::kIndented, 3), 2))
+                      .Greedy(false));
   {
     std::string mixed = RandomWrapped(72, Paragraphs::kIndented, 5);
     mixed = Replaced(mixed, "\n    ", "\n\n    ");
@@ -434,6 +463,9 @@ TEST_P(AnalysisTable, FindsTheConventions) {
   }
   if (c.layout) {
     EXPECT_EQ(found.layout, *c.layout);
+  }
+  if (c.greedy) {
+    EXPECT_EQ(found.greedy, *c.greedy);
   }
 }
 
