@@ -347,6 +347,8 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   // more than a quarter of those breaks: joining one loses two paragraphs, keeping a wrapped one
   // at most one, and none where its paragraph is split already.
   found.sentenceEndsParagraph = 4.0 * hiddenEnds > static_cast<double>(fullSentencePairs);
+  // Where paragraphs run to three lines and more, few end on their second line.
+  found.secondLinesGoOn = s.nonBlank >= 3.0 * paragraphs;
   if (found.greedy || found.sentenceEndsParagraph) {
     return;
   }

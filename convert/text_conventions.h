@@ -37,6 +37,8 @@ struct TextConventions {
   // such a line may end and still be taken as wrapped.
   bool sentenceEndsParagraph = false;
   std::size_t sentenceSlack = 0;
+  // Paragraphs are long enough that one seldom ends on its second line, full or not.
+  bool secondLinesGoOn = false;
 
   friend bool operator==(const TextConventions&, const TextConventions&) = default;
 };

@@ -4,6 +4,7 @@
 #include "convert/unwrap_rules.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace linejoin {
 
@@ -98,6 +99,14 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
 
 }  // namespace
 
+bool EndsShort(std::size_t length, const LineFeatures& next, const TextConventions& conventions) {
+  LineFeatures line;
+  line.blank = false;
+  line.length = static_cast<std::uint32_t>(
+      std::min<std::size_t>(length, std::numeric_limits<std::uint32_t>::max()));
+  return IsShort(line, &next, conventions);
+}
+
 BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
                           const UnwrapOptions& options) {
   const LineFeatures& a = context.a;
@@ -134,11 +143,14 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   const bool sentenceBreak =
       a.closing == Closing::kSentenceEnd && OpensSentence(b.opening) && !b.dashBeforeLowercase;
   const bool onlyLengthsMark = conventions.layout == Layout::kFlush;
-  // A line after a short one is a paragraph's first line, and seldom its last too.
-  const bool firstLine = context.before == nullptr || context.before->blank ||
-                         IsShort(*context.before, &a, conventions);
+  // A line after a short one is a paragraph's first line, and seldom its last too; so is the
+  // second line.
+  const bool firstLine = a.afterShortLine;
+  const bool secondLine = !firstLine && conventions.secondLinesGoOn && context.before != nullptr &&
+                          context.before->afterShortLine;
   if (full) {
-    if (sentenceBreak && onlyLengthsMark && conventions.sentenceEndsParagraph && !firstLine) {
+    if (sentenceBreak && onlyLengthsMark && conventions.sentenceEndsParagraph && !firstLine &&
+        !secondLine) {
       return BreakDecision::kKeep;
     }
     return Joined(a, b, conventions, options);

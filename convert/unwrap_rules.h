@@ -23,6 +23,9 @@ struct BreakContext {
   const LineFeatures* after = nullptr;
 };
 
+// Whether a line of `length` ended short before `next`: the wrapper would have gone on.
+bool EndsShort(std::size_t length, const LineFeatures& next, const TextConventions& conventions);
+
 // Decides the break between the lines `a` and `b` of `context`, by the conventions the analysis
 // found and the user's options.
 BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,

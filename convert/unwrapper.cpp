@@ -166,6 +166,7 @@ struct Unwrapper::State {
 
   bool previousBlank = true;
   std::uint32_t previousIndent = 0;
+  std::uint32_t previousLength = 0;
 
   // Of a line handed on in fragments: its indent so far, and whether anything but spaces and
   // tabs came yet. The line after it is compared with what the whole line would show.
@@ -197,14 +198,17 @@ struct Unwrapper::State {
     }
     firstLine = false;
     features.opensBlock = previousBlank || features.indent > previousIndent;
+    features.afterShortLine = previousBlank || EndsShort(previousLength, features, conventions);
     if (line.continued && !line.fragment) {
       // The last part of a line handed on in fragments: as DescribeLine, a blank line has no
       // indent.
       previousBlank = !fragmentedContent;
       previousIndent = fragmentedContent ? fragmentedIndent : 0;
+      previousLength = kLongerThanAnyWidth;
     } else if (!line.fragment) {
       previousBlank = features.blank;
       previousIndent = features.indent;
+      previousLength = features.length;
     }
   }
 

@@ -58,6 +58,9 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
         DescribeLine(described, conventions.script, conventions.unit == CountingUnit::kChars);
     // The first line after a blank line, or more indented than the line before.
     line.opensBlock = i == 0 || features.back().blank || line.indent > features.back().indent;
+    // The first line, or one after a blank line or a line that ended short.
+    line.afterShortLine =
+        i == 0 || features.back().blank || EndsShort(features.back().length, line, conventions);
     // A last line too long to hold counts as longer than any width.
     if (lines[i].lineBreak.empty() && lines[i].text.size() > LineSplitter::kLongestHeldLine) {
       line.length = std::numeric_limits<std::uint32_t>::max();

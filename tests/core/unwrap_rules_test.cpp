@@ -32,8 +32,9 @@ TextConventions Balanced(std::size_t width, Layout layout, std::size_t slack) {
   return style;
 }
 
-TextConventions EndsParagraphs(TextConventions style) {
+TextConventions EndsParagraphs(TextConventions style, bool secondLinesGoOn = false) {
   style.sentenceEndsParagraph = true;
+  style.secondLinesGoOn = secondLinesGoOn;
   return style;
 }
 
@@ -46,6 +47,7 @@ struct RuleCase {
   std::optional<std::string> after;
   BreakDecision expected;
   bool aOpensBlock = false;
+  bool beforeOpensParagraph = true;  // the line before `before` ended short
 };
 
 void PrintTo(const RuleCase& c, std::ostream* out) {
@@ -118,6 +120,16 @@ const RuleCase kRuleCases[] = {
     {"full_sentence_end_on_a_first_line_joined", EndsParagraphs(Greedy(40, Layout::kFlush)),
      "It was over.", "And they sat by the fire until late.", "Then they slept.",
      "The next day was bright and they went on", kJoin},
+    // ... and, where paragraphs run longer, when it is a paragraph's second line.
+    {"full_sentence_end_on_a_second_line_joined",
+     EndsParagraphs(Greedy(40, Layout::kFlush), /*secondLinesGoOn=*/true),
+     "and when the rain came they went inside", "and sat by the fire until it was late.",
+     "Then they slept.", "The next day was bright and they went on", kJoin},
+    {"full_sentence_end_on_a_third_line_kept",
+     EndsParagraphs(Greedy(40, Layout::kFlush), /*secondLinesGoOn=*/true),
+     "and when the rain came they went inside", "and sat by the fire until it was late.",
+     "Then they slept.", "The next day was bright and they went on", kKeep, false,
+     /*beforeOpensParagraph=*/false},
 };
 
 class RuleTable : public ::testing::TestWithParam<RuleCase> {};
@@ -127,10 +139,13 @@ TEST_P(RuleTable, DecidesTheBreak) {
   const auto describe = [](const std::string& line) {
     return DescribeLine(line, Script::kUtf8, /*countChars=*/true);
   };
-  const std::optional<LineFeatures> before =
-      c.before ? std::optional(describe(*c.before)) : std::nullopt;
+  std::optional<LineFeatures> before = c.before ? std::optional(describe(*c.before)) : std::nullopt;
+  if (before) {
+    before->afterShortLine = c.beforeOpensParagraph;
+  }
   LineFeatures a = describe(c.a);
   a.opensBlock = c.aOpensBlock;
+  a.afterShortLine = !before || before->blank || EndsShort(before->length, a, c.style);
   const LineFeatures b = describe(c.b);
   const std::optional<LineFeatures> after =
       c.after ? std::optional(describe(*c.after)) : std::nullopt;

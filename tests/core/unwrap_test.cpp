@@ -301,6 +301,7 @@ struct AnalysisCase {
   AnalysisCase& Laid(linejoin::Layout value) { return Set(layout, value); }
   AnalysisCase& Overriding(const UnwrapOptions& value) { return Set(overrides, value); }
   AnalysisCase& Greedy(bool value) { return Set(greedy, value); }
+  AnalysisCase& SecondLinesGoOn(bool value) { return Set(secondLinesGoOn, value); }
 
   std::string name;
   std::string text;
@@ -313,6 +314,7 @@ struct AnalysisCase {
   std::optional<std::size_t> width;
   std::optional<linejoin::Layout> layout;
   std::optional<bool> greedy;
+  std::optional<bool> secondLinesGoOn;
   std::size_t widthTolerance = 0;
 
  private:
@@ -425,6 +427,13 @@ std::vector<AnalysisCase> AnalysisCases() {
   cases.push_back(AnalysisCase("two_lines_ended_early_of_many",
                                EndedEarly(RandomWrapped(72, Paragraphs::kIndented, 3), 2))
                       .Greedy(false));
+  // Paragraphs of some five lines at width 40, of two at width 100.
+  cases.push_back(AnalysisCase("long_paragraphs_go_on_past_their_second_line",
+                               RandomWrapped(40, Paragraphs::kFlush, 4))
+                      .SecondLinesGoOn(true));
+  cases.push_back(
+      AnalysisCase("short_paragraphs_end_on_it", RandomWrapped(100, Paragraphs::kFlush, 4))
+          .SecondLinesGoOn(false));
   {
     std::string mixed = RandomWrapped(72, Paragraphs::kIndented, 5);
     mixed = Replaced(mixed, "\n    ", "\n\n    ");
@@ -466,6 +475,9 @@ TEST_P(AnalysisTable, FindsTheConventions) {
   }
   if (c.greedy) {
     EXPECT_EQ(found.greedy, *c.greedy);
+  }
+  if (c.secondLinesGoOn) {
+    EXPECT_EQ(found.secondLinesGoOn, *c.secondLinesGoOn);
   }
 }
 
