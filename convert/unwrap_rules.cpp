@@ -23,6 +23,18 @@ bool StandsAlone(const LineFeatures& line, std::size_t width) {
   return line.allCaps && line.length * 2 <= width;
 }
 
+// A title or heading centred on the width: as much room on its left as on its right, and far
+// shorter than a paragraph's first line, whose indent is small.
+bool IsCentred(const LineFeatures& line, std::size_t width) {
+  if (line.indent == 0 || line.length >= width) {
+    return false;
+  }
+  const std::size_t left = line.indent;
+  const std::size_t right = width - line.length;
+  const std::size_t text = line.length - line.indent;
+  return (left > right ? left - right : right - left) <= 2 && text * 3 <= width * 2;
+}
+
 // Whether `line`, followed by `next`, is short: it ends before the wrapper would have ended it.
 bool IsShort(const LineFeatures& line, const LineFeatures* next, const TextConventions& style) {
   // A line longer than the width is never short, whatever follows it: so a break before it is
@@ -122,6 +134,9 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
     return BreakDecision::kKeep;
   }
   if (b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent != a.indent)) {
+    return BreakDecision::kKeep;
+  }
+  if (a.indent > b.indent && IsCentred(a, width)) {
     return BreakDecision::kKeep;
   }
   const std::size_t nextWord = conventions.hyphenBreaks ? b.firstChunk : b.firstWord;

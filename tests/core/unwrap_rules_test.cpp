@@ -105,6 +105,14 @@ const RuleCase kRuleCases[] = {
     {"dash_before_a_capital_is_dialogue", Balanced(40, Layout::kIndent, 8),
      "   Хитрые лисы и глупые курицы,", "прожорливые свиньи и жадные шакалы...",
      "- Все здесь есть в изобилии, сказал он.", "   Новый абзац.", kKeep},
+    // A heading centred on the width stands alone; a paragraph's first line, whose indent is
+    // small, does not.
+    {"centred_heading_kept", Greedy(40, Layout::kFlush), "and sat by the fire until it was late.",
+     "            16.3. Где взять", "Это ваш собранный двоичный пакет. Вы",
+     "можете использовать dpkg для его установки.", kKeep},
+    {"indented_first_line_as_full_as_its_indent_joined", Greedy(40, Layout::kIndent),
+     "It was late.", "    The keeper climbed the stairs of", "lighthouse each evening before dark.",
+     "    Another paragraph begins.", kJoin},
     // A block of two short lines is a couplet; a block's first line before a lowercase one that
     // the block goes on with is a paragraph's first line, however early it ended.
     {"two_line_block_of_verse_kept", Balanced(40, Layout::kBlank, 12), "",
