@@ -208,9 +208,11 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
                : BreakDecision::kKeep;
   }
   // Where blank lines or indents mark the paragraphs, a line that is not far short, before
-  // another such line, is prose in the same paragraph.
+  // another such line, is prose in the same paragraph. A capital after an open sentence may
+  // begin a line of verse instead, unless the line is longer than verse lines run.
   const bool capital = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd;
-  if (!onlyLengthsMark && !capital && !IsFarShort(a, conventions) && !IsFarShort(b, conventions)) {
+  if (!onlyLengthsMark && (!capital || a.length * 3 >= width * 2) && !IsFarShort(a, conventions) &&
+      !IsFarShort(b, conventions)) {
     return Joined(a, b, conventions, options);
   }
   // No sentence ends, yet the next line begins with a capital: a name, or a line of verse.

@@ -105,6 +105,12 @@ const RuleCase kRuleCases[] = {
     {"dash_before_a_capital_is_dialogue", Balanced(40, Layout::kIndent, 8),
      "   Хитрые лисы и глупые курицы,", "прожорливые свиньи и жадные шакалы...",
      "- Все здесь есть в изобилии, сказал он.", "   Новый абзац.", kKeep},
+    // A capital after an open sentence: a name in prose where the line is longer than verse.
+    {"name_after_a_long_line_in_a_marked_layout_joined", Balanced(40, Layout::kBlank, 8),
+     "Другими словами, вы можете использовать", "эти самые машины для связанных с",
+     "Debian целей, если это кажется вам", "подходящим. Пожалуйста, будьте", kJoin},
+    {"capital_after_a_verse_line_kept", Balanced(40, Layout::kBlank, 8), "",
+     "Так же нежно в микроскоп", "На нее глядит микроб.", "", kKeep, true},
     // A heading centred on the width stands alone; a paragraph's first line, whose indent is
     // small, does not.
     {"centred_heading_kept", Greedy(40, Layout::kFlush), "and sat by the fire until it was late.",
