@@ -107,7 +107,7 @@ const RuleCase kRuleCases[] = {
      "- Все здесь есть в изобилии, сказал он.", "   Новый абзац.", kKeep},
     // A capital after an open sentence: a name in prose where the line is longer than verse.
     {"name_after_a_long_line_in_a_marked_layout_joined", Balanced(40, Layout::kBlank, 8),
-     "Другими словами, вы можете использовать", "эти самые машины для связанных с",
+     "Другими словами, вы можете использовать", "эти самые машины для связанных",
      "Debian целей, если это кажется вам", "подходящим. Пожалуйста, будьте", kJoin},
     {"capital_after_a_verse_line_kept", Balanced(40, Layout::kBlank, 8), "",
      "Так же нежно в микроскоп", "На нее глядит микроб.", "", kKeep, true},
