@@ -43,8 +43,8 @@ struct LineFeatures {
   bool sectionNumber = false;        // "6.2. Title": opens with the number of a section
   bool opensBlock = false;           // the first line after a blank line, or more indented
   bool dashBeforeLowercase = false;  // "- все здесь": a dash that a lowercase word follows
-  // Set by the reader of the whole text: the line before it is blank or ended short (or there is
-  // none), so that this line begins a paragraph or a block.
+  // Set by the reader of the lines, which knows the line before: that line is blank or ended
+  // short, or there is none, so that this line begins a paragraph or a block.
   bool afterShortLine = true;
   Opening opening = Opening::kOther;
   Closing closing = Closing::kOther;

@@ -314,8 +314,9 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
       }
     }
   }
-  // A greedy wrapper never ends a line where the next word would fit; a few such lines may be
-  // the text's own.
+  // A greedy wrapper never ends a line where the next word would fit: such lines of two thirds of
+  // the width and more, one in a hundred of the breaks before a lowercase line, may be the text's
+  // own.
   found.greedy = continuations < 20 || early < 2 || early * 100 < continuations;
   if (!found.greedy) {
     // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a

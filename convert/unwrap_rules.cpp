@@ -176,11 +176,11 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   // A wrapper that balances its lines ends some of them early, but never by much.
   const std::size_t slack = width - a.length;
   // Where blank lines or indents mark the paragraphs, a block's first line that a full line
-  // follows in the block is its paragraph's first line, however early the wrapper ended it.
-  // Verse lines reach half the width, so before a capital the line must be fuller than that.
+  // follows is its paragraph's first line, however early the wrapper ended it. Verse lines reach
+  // half the width and more, so before a capital the line must be two thirds full.
   if (!onlyLengthsMark && a.opensBlock &&
       (a.length * 3 >= width * 2 || (a.length * 2 >= width && b.opening == Opening::kLowercase)) &&
-      !IsFarShort(b, conventions) && FollowedInBlock(b, c) &&
+      !IsFarShort(b, conventions) &&
       b.indent == (IndentMarksParagraphs(conventions.layout) ? 0 : a.indent) && !b.listItem &&
       b.opening != Opening::kDash) {
     return Joined(a, b, conventions, options);

@@ -172,6 +172,7 @@ struct Unwrapper::State {
   // tabs came yet. The line after it is compared with what the whole line would show.
   std::uint32_t fragmentedIndent = 0;
   bool fragmentedContent = false;
+  bool fragmentedAfterShortLine = true;  // as its first fragment found
 
   // Describes `line` into `features`, in the ring where it stays.
   void Describe(const SplitLine& line, LineFeatures& features) {
@@ -198,7 +199,14 @@ struct Unwrapper::State {
     }
     firstLine = false;
     features.opensBlock = previousBlank || features.indent > previousIndent;
-    features.afterShortLine = previousBlank || EndsShort(previousLength, features, conventions);
+    // Whether the line before ended short depends on this line's first word, which only its first
+    // fragment shows.
+    if (line.continued) {
+      features.afterShortLine = fragmentedAfterShortLine;
+    } else {
+      features.afterShortLine = previousBlank || EndsShort(previousLength, features, conventions);
+      fragmentedAfterShortLine = features.afterShortLine;
+    }
     if (line.continued && !line.fragment) {
       // The last part of a line handed on in fragments: as DescribeLine, a blank line has no
       // indent.

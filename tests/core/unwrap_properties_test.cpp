@@ -423,6 +423,33 @@ TEST(UnwrapProperties, ALineInFragmentsShowsTheNextLineItsIndentAsTheWholeLine) 
   }
 }
 
+// The line after one handed on in fragments learns from that line whether it begins a paragraph,
+// and the line after it whether it is a paragraph's second line, as if the line came whole.
+TEST(UnwrapProperties, ALineInFragmentsShowsTheLinesAfterItWhereTheirParagraphBegan) {
+  TextConventions conventions;
+  conventions.width = 20;
+  conventions.layout = Layout::kFlush;
+  conventions.sentenceEndsParagraph = true;
+  conventions.secondLinesGoOn = true;
+  const std::string text = "aaaa bbbb cccc dd\nSuperlongword " + std::string(70000, 'x') +
+                           "\neeee ffff gggg hh.\nIiiii jjjj.\nkk\n";
+  const std::string model = ReferenceUnwrap(text, conventions, {});
+  for (const std::size_t piece : {std::size_t{4096}, std::size_t{65536}, text.size()}) {
+    StringSink pieces;
+    Unwrapper inPieces(conventions, {});
+    StringSink parts;
+    ParallelUnwrapper inParts(conventions, {}, 3, 64);
+    ForEachPiece(text, {piece}, [&](std::string_view part) {
+      inPieces.Feed(part, pieces);
+      inParts.Feed(part, parts);
+    });
+    inPieces.Finish(pieces);
+    inParts.Finish(parts);
+    ASSERT_EQ(pieces.Text(), model) << "pieces of " << piece;
+    ASSERT_EQ(parts.Text(), model) << "in parallel, pieces of " << piece;
+  }
+}
+
 // Lines so long that a few of them are more than the parallel unwrapper holds for its parts: from
 // there on it unwraps on one thread, and the output stays the same.
 TEST(UnwrapProperties, LinesTooLongForPartsGiveTheSameOutputOnOneThread) {

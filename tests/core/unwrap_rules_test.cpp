@@ -113,12 +113,26 @@ const RuleCase kRuleCases[] = {
      "Так же нежно в микроскоп", "На нее глядит микроб.", "", kKeep, true},
     // A heading centred on the width stands alone; a paragraph's first line, whose indent is
     // small, does not.
-    {"centred_heading_kept", Greedy(40, Layout::kFlush), "and sat by the fire until it was late.",
-     "            16.3. Где взять", "Это ваш собранный двоичный пакет. Вы",
-     "можете использовать dpkg для его установки.", kKeep},
+    {"centred_heading_kept", Balanced(40, Layout::kFlush, 14),
+     "and sat by the fire until it was late.", "            16.3. Где взять",
+     "Это ваш собранный двоичный пакет. Вы", "можете использовать dpkg для его установки.", kKeep},
     {"indented_first_line_as_full_as_its_indent_joined", Greedy(40, Layout::kIndent),
      "It was late.", "    The keeper climbed the stairs of", "lighthouse each evening before dark.",
      "    Another paragraph begins.", kJoin},
+    // A line of verse may reach half the width: a capital after it is the next line of verse.
+    {"capital_after_a_half_width_line_kept", Balanced(40, Layout::kBlank, 12), "",
+     "У Кларисы денег мало,", "Ты богат, иди к венцу:", "И богатство ей пристало,", kKeep, true},
+    // A dash before a lowercase word does not open a sentence, where only lengths mark paragraphs.
+    {"full_line_before_a_dash_and_a_lowercase_word_joined",
+     EndsParagraphs(Greedy(40, Layout::kFlush), /*secondLinesGoOn=*/true),
+     "and when the rain came they went inside", "and at last she put it to him so quiet.",
+     "- he said nothing at all.", "The next day was bright and they went on", kJoin, false,
+     /*beforeOpensParagraph=*/false},
+    // A dash before a word in capitals is no heading: it goes on with the open sentence.
+    {"dash_before_capitals_after_an_open_sentence_joined", Balanced(60, Layout::kIndent, 8),
+     "   Когда думаешь, что знаешь все, что можно знать о них,",
+     "и понимаешь, что знаешь все на свете, а тут вдруг", "- ТАКОЕ!", "   Используйте это поле.",
+     kJoin},
     // A block of two short lines is a couplet; a block's first line before a lowercase one that
     // the block goes on with is a paragraph's first line, however early it ended.
     {"two_line_block_of_verse_kept", Balanced(40, Layout::kBlank, 12), "",

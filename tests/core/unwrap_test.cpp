@@ -336,19 +336,25 @@ std::string RandomWrapped(std::size_t width, Paragraphs layout, unsigned seed) {
 // `text` with the last word of its first `count` lines that a lowercase line follows moved down
 // to that line: lines ended early, as a wrapper that balances its lines ends some.
 std::string EndedEarly(std::string text, int count) {
-  for (std::size_t start = 0; count > 0;) {
+  std::size_t start = 0;
+  while (count > 0) {
     const std::size_t end = text.find('\n', start);
     if (end == std::string::npos || end + 1 >= text.size()) {
       ADD_FAILURE() << "too few lines end early";
       break;
     }
     const std::size_t lastSpace = text.rfind(' ', end);
-    if (text[end + 1] >= 'a' && text[end + 1] <= 'z' && lastSpace > start) {
-      text[lastSpace] = '\n';
-      text[end] = ' ';
-      --count;
+    if (lastSpace == std::string::npos || lastSpace <= start || text[end + 1] < 'a' ||
+        text[end + 1] > 'z') {
+      start = end + 1;
+      continue;
     }
-    start = text.find('\n', lastSpace > start ? lastSpace + 1 : end + 1) + 1;
+    text[lastSpace] = '\n';
+    text[end] = ' ';
+    --count;
+    // The next line now begins with the word moved down; go on after it.
+    const std::size_t next = text.find('\n', end + 1);
+    start = next == std::string::npos ? text.size() : next + 1;
   }
   return text;
 }
@@ -427,6 +433,17 @@ std::vector<AnalysisCase> AnalysisCases() {
   cases.push_back(AnalysisCase("two_lines_ended_early_of_many",
                                EndedEarly(RandomWrapped(72, Paragraphs::kIndented, 3), 2))
                       .Greedy(false));
+  // Of a few dozen lines, where one in a hundred would be less than one.
+  cases.push_back(AnalysisCase("one_line_ended_early_is_the_texts_own",
+                               EndedEarly(WrapText(RandomParagraphs(EnglishWords(), 20, 3),
+                                                   Width(72), Paragraphs::kIndented),
+                                          1))
+                      .Greedy(true));
+  cases.push_back(AnalysisCase("verse_before_lowercase_lines_is_no_early_end",
+                               RandomWrapped(72, Paragraphs::kIndented, 3) +
+                                   "the lamp was lit\nand the sea was calm\nand the wind was low\n"
+                                   "and we went home\nat the end of the day\n")
+                      .Greedy(true));
   // Paragraphs of some five lines at width 40, of two at width 100.
   cases.push_back(AnalysisCase("long_paragraphs_go_on_past_their_second_line",
                                RandomWrapped(40, Paragraphs::kFlush, 4))
