@@ -388,6 +388,24 @@ TEST(UnwrapProperties, AHugeLineWithoutABreakIsCopied) {
 
 // A line handed on in fragments tells the line after it its indent and whether it is blank, as
 // the whole line does: that decides whether the next line opens a block.
+// `text` fed in pieces of `piece` bytes to an Unwrapper and to a ParallelUnwrapper of small parts
+// gives `expected` from both.
+void ExpectPiecesAndPartsGive(const std::string& expected, std::string_view text,
+                              const TextConventions& conventions, std::size_t piece) {
+  StringSink pieces;
+  Unwrapper inPieces(conventions, {});
+  StringSink parts;
+  ParallelUnwrapper inParts(conventions, {}, 3, 64);
+  ForEachPiece(text, {piece}, [&](std::string_view part) {
+    inPieces.Feed(part, pieces);
+    inParts.Feed(part, parts);
+  });
+  inPieces.Finish(pieces);
+  inParts.Finish(parts);
+  EXPECT_EQ(pieces.Text(), expected) << "pieces of " << piece;
+  EXPECT_EQ(parts.Text(), expected) << "in parallel, pieces of " << piece;
+}
+
 TEST(UnwrapProperties, ALineInFragmentsShowsTheNextLineItsIndentAsTheWholeLine) {
   TextConventions conventions;
   conventions.width = 20;
@@ -407,18 +425,7 @@ TEST(UnwrapProperties, ALineInFragmentsShowsTheNextLineItsIndentAsTheWholeLine) 
     unwrapper.Feed(text, whole);
     unwrapper.Finish(whole);
     for (const std::size_t piece : {std::size_t{4096}, std::size_t{65536}}) {
-      StringSink pieces;
-      Unwrapper inPieces(conventions, {});
-      StringSink parts;
-      ParallelUnwrapper inParts(conventions, {}, 3, 64);
-      ForEachPiece(text, {piece}, [&](std::string_view part) {
-        inPieces.Feed(part, pieces);
-        inParts.Feed(part, parts);
-      });
-      inPieces.Finish(pieces);
-      inParts.Finish(parts);
-      ASSERT_EQ(pieces.Text(), whole.Text()) << "pieces of " << piece;
-      ASSERT_EQ(parts.Text(), whole.Text()) << "in parallel, pieces of " << piece;
+      ExpectPiecesAndPartsGive(whole.Text(), text, conventions, piece);
     }
   }
 }
@@ -435,18 +442,7 @@ TEST(UnwrapProperties, ALineInFragmentsShowsTheLinesAfterItWhereTheirParagraphBe
                            "\neeee ffff gggg hh.\nIiiii jjjj.\nkk\n";
   const std::string model = ReferenceUnwrap(text, conventions, {});
   for (const std::size_t piece : {std::size_t{4096}, std::size_t{65536}, text.size()}) {
-    StringSink pieces;
-    Unwrapper inPieces(conventions, {});
-    StringSink parts;
-    ParallelUnwrapper inParts(conventions, {}, 3, 64);
-    ForEachPiece(text, {piece}, [&](std::string_view part) {
-      inPieces.Feed(part, pieces);
-      inParts.Feed(part, parts);
-    });
-    inPieces.Finish(pieces);
-    inParts.Finish(parts);
-    ASSERT_EQ(pieces.Text(), model) << "pieces of " << piece;
-    ASSERT_EQ(parts.Text(), model) << "in parallel, pieces of " << piece;
+    ExpectPiecesAndPartsGive(model, text, conventions, piece);
   }
 }
 
