@@ -4,7 +4,6 @@
 #include "convert/unwrap_rules.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace linejoin {
 
@@ -35,14 +34,15 @@ bool IsCentred(const LineFeatures& line, std::size_t width) {
   return (left > right ? left - right : right - left) <= 2 && text * 3 <= width * 2;
 }
 
-// Whether `line`, followed by `next`, is short: it ends before the wrapper would have ended it.
-bool IsShort(const LineFeatures& line, const LineFeatures* next, const TextConventions& style) {
+// Whether a line of `length`, followed by `next`, is short: it ends before the wrapper would have
+// ended it.
+bool IsShort(std::size_t length, const LineFeatures* next, const TextConventions& style) {
   // A line longer than the width is never short, whatever follows it: so a break before it is
   // decided without the line after it, and it need not be held.
-  if (line.length > style.width) {
+  if (length > style.width) {
     return false;
   }
-  const std::size_t room = style.width - line.length;
+  const std::size_t room = style.width - length;
   if (!style.greedy) {
     return room > style.slack;
   }
@@ -70,15 +70,12 @@ bool BeginsStructure(const LineFeatures& b, const LineFeatures* c, const TextCon
   if (StandsAlone(b, style.width) || b.sectionNumber) {
     return true;
   }
-  const auto isShort = [&style](const LineFeatures& line, const LineFeatures* next) {
-    return IsShort(line, next, style);
-  };
-  if (!OpensSentence(b.opening) || b.indent > 0 || !isShort(b, c)) {
+  if (!OpensSentence(b.opening) || b.indent > 0 || !IsShort(b.length, c, style)) {
     return false;
   }
   // Another short line in the same block: a stanza or a list goes on.
   const bool shortFollows = c != nullptr && !c->blank && c->indent == 0 &&
-                            !StandsAlone(*c, style.width) && isShort(*c, nullptr);
+                            !StandsAlone(*c, style.width) && IsShort(c->length, nullptr, style);
   if (b.closing != Closing::kSentenceEnd) {
     // Verse goes on into a lowercase line only from a line far shorter than prose.
     const bool stanzaGoesOn =
@@ -112,11 +109,7 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
 }  // namespace
 
 bool EndsShort(std::size_t length, const LineFeatures& next, const TextConventions& conventions) {
-  LineFeatures line;
-  line.blank = false;
-  line.length = static_cast<std::uint32_t>(
-      std::min<std::size_t>(length, std::numeric_limits<std::uint32_t>::max()));
-  return IsShort(line, &next, conventions);
+  return IsShort(length, &next, conventions);
 }
 
 BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
@@ -151,7 +144,7 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   // A dash is dialogue, decided below by the line before it alone; after a full list item it is
   // a spaced dash that wrapped to the line's start.
   if (b.listItem &&
-      ((a.listItem && (b.opening != Opening::kDash || IsShort(a, &b, conventions))) ||
+      ((a.listItem && (b.opening != Opening::kDash || IsShort(a.length, &b, conventions))) ||
        (b.opening != Opening::kDash && (!full || a.closing == Closing::kSentenceEnd)))) {
     return BreakDecision::kKeep;
   }
