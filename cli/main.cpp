@@ -112,11 +112,8 @@ int Run(const cli::CommandLine& line) {
   callbacks.onProgress = [&](const BatchProgress& state) { progress.Update(state); };
   const std::size_t jobs =
       line.jobs != 0 ? line.jobs : std::max(1U, std::thread::hardware_concurrency());
-  // The cores that the files leave over go to unwrapping each of them.
   ConversionMode mode = line.mode;
-  mode.threads =
-      std::max<std::size_t>(1, std::min(DefaultUnwrapThreads(), jobs) /
-                                   std::max<std::size_t>(1, std::min(jobs, plan.size())));
+  mode.threads = UnwrapThreadsPerFile(jobs, plan.size());
   const std::size_t failures = RunBatch(
       plan.size(), jobs,
       [&](std::size_t index) {

@@ -139,4 +139,9 @@ std::size_t DefaultUnwrapThreads() noexcept {
   return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostUseful);
 }
 
+std::size_t UnwrapThreadsPerFile(std::size_t jobs, std::size_t files) noexcept {
+  const std::size_t atOnce = std::max<std::size_t>(1, std::min(jobs, files));
+  return std::max<std::size_t>(1, std::min(DefaultUnwrapThreads(), jobs) / atOnce);
+}
+
 }  // namespace linejoin

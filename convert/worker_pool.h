@@ -32,4 +32,8 @@ class WorkerPool {
 // up to the number beyond which the memory rather than the cores sets the pace.
 std::size_t DefaultUnwrapThreads() noexcept;
 
+// The threads each file's automatic conversion gets when `jobs` threads convert `files` files at
+// once: what the files leave over of DefaultUnwrapThreads(), and at least one.
+std::size_t UnwrapThreadsPerFile(std::size_t jobs, std::size_t files) noexcept;
+
 }  // namespace linejoin

@@ -62,5 +62,16 @@ TEST(WorkerPool, AFailingTaskIsThrownAfterTheOthersRan) {
   EXPECT_EQ(ran.load(), 8);
 }
 
+// One file has the threads of -j, up to the default; many files share them, one at least each.
+TEST(WorkerPool, SharesUnwrapThreadsAmongTheFilesConvertedAtOnce) {
+  const std::size_t most = DefaultUnwrapThreads();
+  EXPECT_EQ(UnwrapThreadsPerFile(1, 1), 1u);
+  EXPECT_EQ(UnwrapThreadsPerFile(1000, 1), most);
+  EXPECT_EQ(UnwrapThreadsPerFile(most, 1), most);
+  EXPECT_EQ(UnwrapThreadsPerFile(most, most), 1u);
+  EXPECT_EQ(UnwrapThreadsPerFile(2, 100), 1u);
+  EXPECT_EQ(UnwrapThreadsPerFile(1000, 0), most);
+}
+
 }  // namespace
 }  // namespace linejoin
