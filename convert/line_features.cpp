@@ -255,6 +255,16 @@ bool IsBlankByte(char c) {
   return c == ' ' || c == '\t';
 }
 
+// The end of the number of at most three digits that begins at `at` of `text`: `at` itself
+// where none does. Longer numbers are years and amounts, not the numbers of items or sections.
+std::size_t NumberEnd(std::string_view text, std::size_t at) {
+  const std::size_t from = at;
+  while (at < text.size() && at - from < 3 && text[at] >= '0' && text[at] <= '9') {
+    ++at;
+  }
+  return at;
+}
+
 // "1. ", "12) ", "a) ", "- ", "• ": a list item's marker followed by a space.
 bool StartsListItem(const Reader& reader, std::string_view rest) {
   std::size_t length = 0;
@@ -263,10 +273,7 @@ bool StartsListItem(const Reader& reader, std::string_view rest) {
       IsBlankByte(rest[length])) {
     return true;
   }
-  std::size_t at = 0;
-  while (at < rest.size() && at < 3 && rest[at] >= '0' && rest[at] <= '9') {
-    ++at;
-  }
+  std::size_t at = NumberEnd(rest, 0);
   if (at == 0 && IsLetter(first) && length == 1 && rest.size() > 1 && rest[1] == ')') {
     at = 1;
   } else if (at == 0) {
@@ -281,9 +288,7 @@ bool StartsSectionNumber(std::string_view rest) {
   std::size_t levels = 0;
   for (;;) {
     const std::size_t from = at;
-    while (at < rest.size() && at - from < 3 && rest[at] >= '0' && rest[at] <= '9') {
-      ++at;
-    }
+    at = NumberEnd(rest, at);
     if (at == from || at >= rest.size() || rest[at] != '.') {
       return false;
     }
