@@ -36,7 +36,7 @@ OutputFile::OutputFile(std::string name, std::size_t blockSize, WriteStyle style
     : name_(std::move(name)),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
       style_(style),
-      buffer_(new char[blockSize_]),
+      buffer_(MakeIoBuffer(blockSize_)),
       block_(buffer_.get()) {}
 
 void OutputFile::Opened() {

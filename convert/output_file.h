@@ -9,6 +9,7 @@
 
 #include "convert/byte_sink.h"
 #include "convert/file_descriptor.h"
+#include "convert/io_buffer.h"
 #include "convert/write_behind.h"
 
 namespace linejoin {
@@ -68,7 +69,7 @@ class OutputFile final : public ByteSink {
   std::string name_;
   std::size_t blockSize_;
   WriteStyle style_;
-  std::unique_ptr<char[]> buffer_;
+  IoBuffer buffer_;
   char* block_;  // the block being filled: buffer_, or one of writeBehind_'s
   std::size_t fill_ = 0;
   std::uint64_t bytesPut_ = 0;

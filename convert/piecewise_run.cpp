@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "convert/io_buffer.h"
 #include "convert/line_joiner.h"
 #include "convert/parallel_unwrapper.h"
 #include "convert/read_ahead.h"
@@ -58,7 +59,7 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
                               std::size_t pieceSize, std::size_t leadSize,
                               const std::function<void()>& openOutput) {
   pieceSize = std::max<std::size_t>(pieceSize, 1);
-  const std::unique_ptr<char[]> buffer(new char[pieceSize]);
+  const IoBuffer buffer = MakeIoBuffer(pieceSize);
   ConversionReport report;
 
   if (!mode.automatic) {

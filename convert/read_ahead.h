@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert/input_reader.h"
+#include "convert/io_buffer.h"
 
 namespace linejoin {
 
@@ -38,7 +39,7 @@ class ReadAhead {
 
   InputReader& input_;
   std::size_t pieceSize_;
-  std::vector<std::unique_ptr<char[]>> storage_;
+  std::vector<IoBuffer> storage_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Piece> ready_;

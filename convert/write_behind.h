@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "convert/io_buffer.h"
+
 namespace linejoin {
 
 // A fixed set of blocks of one size: the caller fills one while a writer thread hands the full
@@ -43,7 +45,7 @@ class WriteBehind {
   void RaiseFailure();
 
   WriteFunction write_;
-  std::vector<std::unique_ptr<char[]>> storage_;
+  std::vector<IoBuffer> storage_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Full> queue_;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <random>
 #include <thread>
 #include <vector>
@@ -15,10 +16,13 @@
 #include "convert/conversion_run.h"
 #include "convert/failures.h"
 #include "convert/file_conversion.h"
+#include "convert/io_buffer.h"
 #include "convert/line_joiner.h"
+#include "convert/read_ahead.h"
 #include "convert/text_analysis.h"
 #include "convert/unwrap.h"
 #include "convert/unwrapper.h"
+#include "convert/write_behind.h"
 #include "random_text.h"
 #include "test_support.h"
 
@@ -164,6 +168,25 @@ TEST(RunPiecewise, AutomaticModeFromAPipeAnalysesALeadAndConvertsTheRest) {
     EXPECT_EQ(report.conventions, conventions);
     EXPECT_EQ(report.bytesRead, text.size());
   }
+}
+
+// The system's copy into and out of a buffer 16 bytes past a page start runs several times slower
+// on some processors, which made reading alone take longer than the whole conversion should.
+TEST(IoBuffers, PiecesReadAheadAndBlocksWrittenBehindStartOnAPage) {
+  TempDir dir;
+  const std::string in = dir.File("in.txt");
+  WriteFile(in, std::string(10000, 'x'));
+  InputReader reader = InputReader::Open(in);
+  ReadAhead ahead(reader, 4000);
+  for (std::string_view piece = ahead.Next(); !piece.empty(); piece = ahead.Next()) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(piece.data()) % kIoBufferAlignment, 0u);
+  }
+  WriteBehind behind([](const char*, std::size_t) {}, 1000);
+  for (int block = 0; block < 5; ++block) {
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(behind.Block()) % kIoBufferAlignment, 0u);
+    behind.Submit(10);
+  }
+  behind.Drain();
 }
 
 TEST(InputReader, ReportsAFileCutShortUnderTheRun) {
