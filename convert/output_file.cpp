@@ -37,11 +37,21 @@ OutputFile::OutputFile(std::string name, std::size_t blockSize, WriteStyle style
       blockSize_(std::max<std::size_t>(blockSize, 1)),
       style_(style),
       buffer_(MakeIoBuffer(blockSize_)),
-      block_(buffer_.get()) {}
+      block_(buffer_.get()) {
+  SetFill(0);
+}
+
+void OutputFile::SetFill(std::size_t fill) noexcept {
+  char* const next = block_ + fill;
+  LendRoom(next, isTerminal_ ? next : block_ + blockSize_);
+}
+
+void OutputFile::DropFill() noexcept {
+  bytesBeforeBlock_ += Fill();
+  SetFill(0);
+}
 
 void OutputFile::Opened() {
-  writeBehind_.reset();
-  block_ = buffer_.get();
   // Writing one block while the next is filled overlaps the system's work with the joining; a
   // terminal gets its lines at once instead.
   if (style_ == WriteStyle::kCommandLine && !isTerminal_) {
@@ -49,12 +59,14 @@ void OutputFile::Opened() {
         [this](const char* data, std::size_t count) { WriteOut(data, count); }, blockSize_);
     block_ = writeBehind_->Block();
   }
+  SetFill(0);
   open_ = true;
 }
 
 void OutputFile::SendBlock(std::size_t count) {
   if (writeBehind_) {
     block_ = writeBehind_->Submit(count);
+    SetFill(0);
   } else {
     WriteOut(block_, count);
   }
@@ -70,20 +82,25 @@ void OutputFile::RaiseErrno(int err) const {
   Raise(InOutCodeFromErrno(err), err);
 }
 
-void OutputFile::Attach(int fd) {
+void OutputFile::BackToOwnBlock() {
+  DropFill();
   writeBehind_.reset();
+  block_ = buffer_.get();
+  SetFill(0);
+}
+
+void OutputFile::Attach(int fd) {
+  BackToOwnBlock();
   owned_.Reset();
-  fill_ = 0;
   fd_ = fd;
   isTerminal_ = ::isatty(fd) == 1;
   Opened();
 }
 
 void OutputFile::Rewrite() {
-  writeBehind_.reset();
+  BackToOwnBlock();
   owned_.Reset();
   open_ = false;
-  fill_ = 0;
   if (name_.empty()) {
     TakeStandardOutput();
   } else {
@@ -130,46 +147,45 @@ void OutputFile::OpenNamed() {
   owned_ = std::move(file);
 }
 
-void OutputFile::Put(std::string_view bytes) {
-  bytesPut_ += bytes.size();
-  // The common case of a short stretch that fits: one copy and nothing else.
-  if (bytes.size() < blockSize_ - fill_ && !isTerminal_) {
-    std::memcpy(block_ + fill_, bytes.data(), bytes.size());
-    fill_ += bytes.size();
-    return;
-  }
+void OutputFile::Overflow(std::string_view bytes) {
+  std::size_t fill = Fill();
   while (!bytes.empty()) {
-    if (fill_ == blockSize_) {
-      fill_ = 0;  // a block that fails to go out is lost, as with any write error
+    if (fill == blockSize_) {
+      SetFill(fill);
+      DropFill();  // a block that fails to go out is lost, as with any write error
       SendBlock(blockSize_);
+      fill = 0;
     }
-    const std::size_t taken = std::min(blockSize_ - fill_, bytes.size());
-    std::memcpy(block_ + fill_, bytes.data(), taken);
-    fill_ += taken;
+    const std::size_t taken = std::min(blockSize_ - fill, bytes.size());
+    std::memcpy(block_ + fill, bytes.data(), taken);
+    fill += taken;
     bytes.remove_prefix(taken);
   }
+  SetFill(fill);
   // Someone is watching a terminal; other devices (/dev/null among them) take whole blocks.
-  if (isTerminal_ && fill_ > 0) {
+  if (isTerminal_ && fill > 0) {
     if (style_ == WriteStyle::kCommandLine) {
       WriteOutLines();
     } else {
-      const std::size_t count = std::exchange(fill_, 0);
-      WriteOut(block_, count);
+      DropFill();
+      WriteOut(block_, fill);
     }
   }
 }
 
 void OutputFile::WriteOutLines() {
-  const auto* lastEnd = static_cast<const char*>(::memrchr(block_, '\n', fill_));
+  const std::size_t fill = Fill();
+  const auto* lastEnd = static_cast<const char*>(::memrchr(block_, '\n', fill));
   if (lastEnd == nullptr) {
     return;
   }
   const std::size_t count = static_cast<std::size_t>(lastEnd - block_) + 1;
-  const std::size_t rest = fill_ - count;
-  fill_ = 0;
+  const std::size_t rest = fill - count;
+  DropFill();
   WriteOut(block_, count);
   std::memmove(block_, block_ + count, rest);
-  fill_ = rest;
+  bytesBeforeBlock_ -= rest;
+  SetFill(rest);
 }
 
 void OutputFile::WriteOut(const char* data, std::size_t count) {
@@ -200,13 +216,13 @@ void OutputFile::Close() {
   }
   open_ = false;
   // On failure the destructor still closes the file.
-  if (fill_ > 0) {
-    const std::size_t count = std::exchange(fill_, 0);
+  if (const std::size_t count = Fill(); count > 0) {
+    DropFill();
     SendBlock(count);
   }
   if (writeBehind_) {
     writeBehind_->Drain();
-    writeBehind_.reset();
+    BackToOwnBlock();
   }
   if (owned_.IsOpen() && ::close(owned_.Release()) != 0) {
     RaiseErrno(errno);

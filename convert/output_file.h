@@ -48,15 +48,22 @@ class OutputFile final : public ByteSink {
   // Opens for output onto `fd`, a file the caller has made and keeps: Close writes out the rest
   // and leaves it open. Failures name the bound name.
   void Attach(int fd);
-  void Put(std::string_view bytes) override;
   // Writes out the rest of the buffer and closes the file (standard output stays open).
   void Close();
 
   bool IsOpen() const noexcept { return open_; }
   // Every byte handed to Put since this writer was made.
-  std::uint64_t BytesPut() const noexcept { return bytesPut_; }
+  std::uint64_t BytesPut() const noexcept { return bytesBeforeBlock_ + Fill(); }
 
  private:
+  // Puts go into the block being filled; a terminal lends no room, so that each Put is seen.
+  void Overflow(std::string_view bytes) override;
+  std::size_t Fill() const noexcept { return static_cast<std::size_t>(RoomStart() - block_); }
+  void SetFill(std::size_t fill) noexcept;
+  // Empties the block being filled; its bytes count as put, though they never go out.
+  void DropFill() noexcept;
+  // Stops any writer thread, dropping what it still holds; Puts go to buffer_ again.
+  void BackToOwnBlock();
   void WriteOut(const char* data, std::size_t count);
   [[noreturn]] void Raise(int code, int err) const;
   [[noreturn]] void RaiseErrno(int err) const;
@@ -70,10 +77,9 @@ class OutputFile final : public ByteSink {
   std::size_t blockSize_;
   WriteStyle style_;
   IoBuffer buffer_;
-  char* block_;  // the block being filled: buffer_, or one of writeBehind_'s
-  std::size_t fill_ = 0;
-  std::uint64_t bytesPut_ = 0;
-  FileDescriptor owned_;  // empty for standard output, which is never closed here
+  char* block_;                         // the block being filled: buffer_, or one of writeBehind_'s
+  std::uint64_t bytesBeforeBlock_ = 0;  // bytes put before the block being filled
+  FileDescriptor owned_;                // empty for standard output, which is never closed here
   int fd_ = -1;
   bool isTerminal_ = false;
   bool open_ = false;

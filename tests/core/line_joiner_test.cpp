@@ -181,15 +181,16 @@ TEST(JoinLines, ReadsAMemoryStreamFromItsPositionToItsEnd) {
 class FailingSink final : public ByteSink {
  public:
   explicit FailingSink(std::size_t room) : room_(room) {}
-  void Put(std::string_view bytes) override {
+  const std::string& Taken() const { return taken_; }
+
+ private:
+  void Overflow(std::string_view bytes) override {
     if (bytes.size() > room_ - taken_.size()) {
       throw std::runtime_error("sink full");
     }
     taken_.append(bytes);
   }
-  const std::string& Taken() const { return taken_; }
 
- private:
   std::size_t room_;
   std::string taken_;
 };
