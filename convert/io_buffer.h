@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <new>
 
 namespace linejoin {
 
@@ -13,17 +13,25 @@ namespace linejoin {
 // the page cache's own pages are.
 inline constexpr std::size_t kIoBufferAlignment = 4096;
 
-struct IoBufferDelete {
-  void operator()(char* data) const noexcept {
-    ::operator delete[](data, std::align_val_t{kIoBufferAlignment});
+// A buffer of bytes that starts on a page. It is cut from a plain allocation a page longer than
+// asked: an aligned allocation of this size would be a fresh mapping every time, which made a
+// batch of small files spend most of its time mapping and unmapping.
+class IoBuffer {
+ public:
+  explicit IoBuffer(std::size_t size)
+      : storage_(new char[size + kIoBufferAlignment - 1]),
+        data_(storage_.get() + OffsetToPage(storage_.get())) {}
+
+  char* Data() const noexcept { return data_; }
+
+ private:
+  static std::size_t OffsetToPage(const char* at) noexcept {
+    const auto address = reinterpret_cast<std::uintptr_t>(at);
+    return (kIoBufferAlignment - address % kIoBufferAlignment) % kIoBufferAlignment;
   }
+
+  std::unique_ptr<char[]> storage_;
+  char* data_;
 };
-
-// A buffer of bytes that starts on a page.
-using IoBuffer = std::unique_ptr<char[], IoBufferDelete>;
-
-inline IoBuffer MakeIoBuffer(std::size_t size) {
-  return IoBuffer(static_cast<char*>(::operator new[](size, std::align_val_t{kIoBufferAlignment})));
-}
 
 }  // namespace linejoin

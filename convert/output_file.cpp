@@ -36,8 +36,8 @@ OutputFile::OutputFile(std::string name, std::size_t blockSize, WriteStyle style
     : name_(std::move(name)),
       blockSize_(std::max<std::size_t>(blockSize, 1)),
       style_(style),
-      buffer_(MakeIoBuffer(blockSize_)),
-      block_(buffer_.get()) {
+      buffer_(blockSize_),
+      block_(buffer_.Data()) {
   SetFill(0);
 }
 
@@ -85,7 +85,7 @@ void OutputFile::RaiseErrno(int err) const {
 void OutputFile::BackToOwnBlock() {
   DropFill();
   writeBehind_.reset();
-  block_ = buffer_.get();
+  block_ = buffer_.Data();
   SetFill(0);
 }
 

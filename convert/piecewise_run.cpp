@@ -59,14 +59,14 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
                               std::size_t pieceSize, std::size_t leadSize,
                               const std::function<void()>& openOutput) {
   pieceSize = std::max<std::size_t>(pieceSize, 1);
-  const IoBuffer buffer = MakeIoBuffer(pieceSize);
+  const IoBuffer buffer(pieceSize);
   ConversionReport report;
 
   if (!mode.automatic) {
     LineJoiner joiner;
     openOutput();
     const std::uint64_t writtenBefore = output.BytesPut();
-    report.bytesRead = FeedRest(input, buffer.get(), pieceSize, joiner, output);
+    report.bytesRead = FeedRest(input, buffer.Data(), pieceSize, joiner, output);
     joiner.Finish(output);
     report.bytesWritten = output.BytesPut() - writtenBefore;
     return report;
@@ -78,11 +78,11 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
   // counted by the Unwrapper as it converts.
   if (input.CanRewind()) {
     while (!analyzer.HasStatistics()) {
-      const std::size_t got = input.Read(buffer.get(), pieceSize);
+      const std::size_t got = input.Read(buffer.Data(), pieceSize);
       if (got == 0) {
         break;
       }
-      analyzer.Feed({buffer.get(), got});
+      analyzer.Feed({buffer.Data(), got});
     }
     input.Rewind();
   } else {
@@ -102,10 +102,10 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
   report.conventions = analyzer.Result(mode.unwrap);
   if (mode.threads > 1) {
     ParallelUnwrapper unwrapper(*report.conventions, mode.unwrap, mode.threads);
-    UnwrapRest(input, output, lead, buffer.get(), pieceSize, openOutput, unwrapper, report);
+    UnwrapRest(input, output, lead, buffer.Data(), pieceSize, openOutput, unwrapper, report);
   } else {
     Unwrapper unwrapper(*report.conventions, mode.unwrap);
-    UnwrapRest(input, output, lead, buffer.get(), pieceSize, openOutput, unwrapper, report);
+    UnwrapRest(input, output, lead, buffer.Data(), pieceSize, openOutput, unwrapper, report);
   }
   report.conventions->lineEnding = report.stats.lineEnding;
   return report;

@@ -8,8 +8,8 @@ namespace linejoin {
 ReadAhead::ReadAhead(InputReader& input, std::size_t pieceSize, std::size_t pieces)
     : input_(input), pieceSize_(std::max<std::size_t>(pieceSize, 1)) {
   for (std::size_t i = 0; i < std::max<std::size_t>(pieces, 2); ++i) {
-    storage_.push_back(MakeIoBuffer(pieceSize_));
-    free_.push_back(storage_.back().get());
+    storage_.emplace_back(pieceSize_);
+    free_.push_back(storage_.back().Data());
   }
   thread_ = std::thread([this] { Run(); });
 }

@@ -9,8 +9,8 @@ namespace linejoin {
 WriteBehind::WriteBehind(WriteFunction write, std::size_t blockSize, std::size_t blocks)
     : write_(std::move(write)) {
   for (std::size_t i = 0; i < std::max<std::size_t>(blocks, 2); ++i) {
-    storage_.push_back(MakeIoBuffer(blockSize));
-    free_.push_back(storage_.back().get());
+    storage_.emplace_back(blockSize);
+    free_.push_back(storage_.back().Data());
   }
   filling_ = free_.back();
   free_.pop_back();
