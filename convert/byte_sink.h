@@ -27,8 +27,12 @@ class ByteSink {
 
  protected:
   ByteSink() = default;
-  ByteSink(const ByteSink&) = default;
-  ByteSink& operator=(const ByteSink&) = default;
+  // A copy lends no room of its own yet: the room is the original's memory.
+  ByteSink(const ByteSink&) noexcept {}
+  ByteSink& operator=(const ByteSink&) noexcept {
+    LendRoom(nullptr, nullptr);
+    return *this;
+  }
 
   // Takes the bytes of a Put that did not fit the room lent.
   virtual void Overflow(std::string_view bytes) = 0;

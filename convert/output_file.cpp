@@ -64,12 +64,18 @@ void OutputFile::Opened() {
 }
 
 void OutputFile::SendBlock(std::size_t count) {
-  if (writeBehind_) {
-    block_ = writeBehind_->Submit(count);
-    SetFill(0);
-  } else {
+  if (!writeBehind_) {
     WriteOut(block_, count);
+    return;
   }
+  try {
+    block_ = writeBehind_->Submit(count);
+  } catch (...) {
+    block_ = writeBehind_->Block();  // whatever Submit raised, this is the block to fill now
+    SetFill(0);
+    throw;
+  }
+  SetFill(0);
 }
 
 void OutputFile::Raise(int code, int err) const {
@@ -153,7 +159,12 @@ void OutputFile::Overflow(std::string_view bytes) {
     if (fill == blockSize_) {
       SetFill(fill);
       DropFill();  // a block that fails to go out is lost, as with any write error
-      SendBlock(blockSize_);
+      try {
+        SendBlock(blockSize_);
+      } catch (...) {
+        bytesBeforeBlock_ += bytes.size();  // handed over, though never stored
+        throw;
+      }
       fill = 0;
     }
     const std::size_t taken = std::min(blockSize_ - fill, bytes.size());

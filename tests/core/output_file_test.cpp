@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <thread>
 
 #include "convert/failures.h"
@@ -107,6 +108,7 @@ TEST(OutputFile, AFailurePartWayKeepsTheBlocksAlreadyWritten) {
     out.Rewrite();
     const std::string expected = "I/O error " + std::to_string(InOutCodeFromErrno(EFBIG));
     EXPECT_FAILURE(out.Put("abcdefghijklm"), EInOutError, expected);
+    EXPECT_EQ(out.BytesPut(), 13u) << "bytes handed over count, stored or not";
   }
   EXPECT_EQ(ReadFile(name), "abcdefgh");
 }
@@ -179,6 +181,32 @@ TEST(OutputFile, OnTheCommandLineAFailurePartWayKeepsTheBlocksWrittenAndNamesThe
     }
   }
   EXPECT_EQ(ReadFile(name), "abcdabcd");
+}
+
+TEST(OutputFile, AfterItsWriterThreadFailedItOpensAgainAndCountsEveryByteHandedOver) {
+  TempDir dir;
+  const std::string name = dir.File("out.txt");
+  OutputFile out(name, 4, WriteStyle::kCommandLine);
+  std::uint64_t handed = 0;
+  {
+    const testing::FileSizeLimit limit(8);
+    out.Rewrite();
+    try {
+      for (int i = 0; i < 100; ++i) {
+        handed += 5;
+        out.Put("abcde");
+      }
+      out.Close();
+      ADD_FAILURE() << "no failure";
+    } catch (const EInOutError&) {
+    }
+    EXPECT_EQ(out.BytesPut(), handed);
+  }
+  out.Rewrite();
+  out.Put("xyz");
+  out.Close();
+  EXPECT_EQ(ReadFile(name), "xyz");
+  EXPECT_EQ(out.BytesPut(), handed + 3);
 }
 
 TEST(OutputFile, OtherDevicesTakeWholeBlocks) {
