@@ -37,20 +37,19 @@ std::uint64_t FeedRest(InputReader& input, char* buffer, std::size_t size, TextT
   return total;
 }
 
-// Unwraps the lead already read and the rest of `input` into `output`.
-template <class AnUnwrapper>
-void UnwrapRest(InputReader& input, OutputFile& output, std::string& lead, char* buffer,
-                std::size_t pieceSize, const std::function<void()>& openOutput,
-                AnUnwrapper& unwrapper, ConversionReport& report) {
+// Opens the output, converts the lead already read and the rest of `input` into it, and counts
+// the bytes read and written.
+void ConvertRest(InputReader& input, OutputFile& output, std::string& lead, char* buffer,
+                 std::size_t pieceSize, const std::function<void()>& openOutput,
+                 TextTransform& transform, ConversionReport& report) {
   openOutput();
   const std::uint64_t writtenBefore = output.BytesPut();
-  unwrapper.Feed(lead, output);
+  transform.Feed(lead, output);
   report.bytesRead = lead.size();
   std::string().swap(lead);
-  report.bytesRead += FeedRest(input, buffer, pieceSize, unwrapper, output);
-  unwrapper.Finish(output);
+  report.bytesRead += FeedRest(input, buffer, pieceSize, transform, output);
+  transform.Finish(output);
   report.bytesWritten = output.BytesPut() - writtenBefore;
-  report.stats = unwrapper.Stats();
 }
 
 }  // namespace
@@ -62,18 +61,14 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
   const IoBuffer buffer(pieceSize);
   ConversionReport report;
 
+  std::string lead;
   if (!mode.automatic) {
     LineJoiner joiner;
-    openOutput();
-    const std::uint64_t writtenBefore = output.BytesPut();
-    report.bytesRead = FeedRest(input, buffer.Data(), pieceSize, joiner, output);
-    joiner.Finish(output);
-    report.bytesWritten = output.BytesPut() - writtenBefore;
+    ConvertRest(input, output, lead, buffer.Data(), pieceSize, openOutput, joiner, report);
     return report;
   }
 
   TextAnalyzer analyzer;
-  std::string lead;
   // The analysis reads only as far as its statistics go; the line endings of the rest are
   // counted by the Unwrapper as it converts.
   if (input.CanRewind()) {
@@ -102,10 +97,12 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
   report.conventions = analyzer.Result(mode.unwrap);
   if (mode.threads > 1) {
     ParallelUnwrapper unwrapper(*report.conventions, mode.unwrap, mode.threads);
-    UnwrapRest(input, output, lead, buffer.Data(), pieceSize, openOutput, unwrapper, report);
+    ConvertRest(input, output, lead, buffer.Data(), pieceSize, openOutput, unwrapper, report);
+    report.stats = unwrapper.Stats();
   } else {
     Unwrapper unwrapper(*report.conventions, mode.unwrap);
-    UnwrapRest(input, output, lead, buffer.Data(), pieceSize, openOutput, unwrapper, report);
+    ConvertRest(input, output, lead, buffer.Data(), pieceSize, openOutput, unwrapper, report);
+    report.stats = unwrapper.Stats();
   }
   report.conventions->lineEnding = report.stats.lineEnding;
   return report;
