@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "../tests/core/wrapped_texts.h"
+#include "../tests/unwrap/wrapped_texts.h"
 
 namespace linejoin::bench {
 

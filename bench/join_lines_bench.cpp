@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../tests/core/reference_joiner.h"
-#include "convert/conversion_run.h"
-#include "convert/line_joiner.h"
+#include "../tests/fixed/reference_joiner.h"
+#include "convert/fixed/line_joiner.h"
+#include "convert/run/conversion_run.h"
 #include "wrapped_text.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "../tests/core/wrapped_texts.h"
-#include "convert/parallel_unwrapper.h"
-#include "convert/text_analysis.h"
-#include "convert/unwrap.h"
-#include "convert/unwrapper.h"
+#include "../tests/unwrap/wrapped_texts.h"
+#include "convert/unwrap/parallel_unwrapper.h"
+#include "convert/unwrap/text_analysis.h"
+#include "convert/unwrap/unwrap.h"
+#include "convert/unwrap/unwrapper.h"
 #include "cyrillic_text.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/file_conversion.h"
+#include "convert/run/file_conversion.h"
 
 namespace linejoin::cli {
 

@@ -15,11 +15,9 @@
 #include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/progress.h"
-#include "convert/batch_run.h"
-#include "convert/failures.h"
-#include "convert/file_conversion.h"
-#include "convert/io_codes.h"
-#include "convert/worker_pool.h"
+#include "convert/failures/failures.h"
+#include "convert/run/batch_run.h"
+#include "convert/run/file_conversion.h"
 
 namespace {
 
@@ -124,13 +122,13 @@ int Run(const cli::CommandLine& line) {
   progress.Finish();
   // Standard output was written with unbuffered writes; closing it reports a late failure (a
   // file system that only notices at close).
-  if (failures == 0 && plan.size() == 1 && plan[0].output == "-" && ::close(STDOUT_FILENO) != 0 &&
-      errno != EBADF) {
-    const int err = errno;
-    EInOutError failure(InOutCodeFromErrno(err));
-    failure.SetContext("-", err);
-    PrintError(cli::FailureLine(failure, plan[0].input, "-"));
-    return kExitFailure;
+  if (failures == 0 && plan.size() == 1 && plan[0].output == "-") {
+    try {
+      CloseStandardOutput();
+    } catch (const std::exception& failure) {
+      PrintError(cli::FailureLine(failure, plan[0].input, "-"));
+      return kExitFailure;
+    }
   }
   return failures == 0 ? 0 : kExitFailure;
 }

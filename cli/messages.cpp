@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "convert/failures.h"
+#include "convert/failures/failures.h"
 
 namespace linejoin::cli {
 

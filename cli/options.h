@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/file_conversion.h"
+#include "convert/run/file_conversion.h"
 
 namespace linejoin::cli {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/batch_run.h"
+#include "convert/run/batch_run.h"
 
 namespace linejoin::cli {
 

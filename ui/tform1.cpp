@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
-#include "convert/conversion_run.h"
+#include "convert/run/conversion_run.h"
 #include "ui/tapplication.h"
 
 namespace linejoin {

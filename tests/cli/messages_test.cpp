@@ -10,7 +10,7 @@
 
 #include "cli/explain.h"
 #include "cli/progress.h"
-#include "convert/failures.h"
+#include "convert/failures/failures.h"
 
 namespace linejoin::cli {
 namespace {

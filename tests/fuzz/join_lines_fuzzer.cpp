@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "../core/reference_joiner.h"
-#include "convert/line_joiner.h"
+#include "../fixed/reference_joiner.h"
+#include "convert/fixed/line_joiner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

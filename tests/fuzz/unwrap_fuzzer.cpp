@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "../core/reference_unwrapper.h"
-#include "convert/failures.h"
-#include "convert/parallel_unwrapper.h"
-#include "convert/text_analysis.h"
-#include "convert/unwrap.h"
-#include "convert/unwrapper.h"
+#include "../unwrap/reference_unwrapper.h"
+#include "convert/failures/failures.h"
+#include "convert/unwrap/parallel_unwrapper.h"
+#include "convert/unwrap/text_analysis.h"
+#include "convert/unwrap/unwrap.h"
+#include "convert/unwrap/unwrapper.h"
 
 namespace {
 

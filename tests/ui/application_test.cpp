@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "convert/failures.h"
-#include "tests/ui/modal_watch.h"
+#include "convert/failures/failures.h"
+#include "modal_watch.h"
 #include "ui/tapplication.h"
 
 using linejoin::test::RecordErrorBoxes;

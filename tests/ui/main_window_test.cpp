@@ -18,7 +18,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "tests/ui/modal_watch.h"
+#include "modal_watch.h"
 #include "ui/tapplication.h"
 #include "ui/tform1.h"
 

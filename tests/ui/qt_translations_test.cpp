@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "tests/ui/modal_watch.h"
+#include "modal_watch.h"
 #include "ui/qt_translations.h"
 #include "ui/tapplication.h"
 #include "ui/tform1.h"

@@ -1,0 +1,269 @@
+// ParallelUnwrapper: the decision on a line break depends on the two lines before it and the two
+// after it, and on nothing further away, so a part that begins at a line start and is fed with
+// two lines of context on each side comes out as it would within the whole text.
+#include "convert/unwrap/parallel_unwrapper.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "convert/text/line_bounds.h"
+#include "convert/unwrap/unwrapper.h"
+#include "convert/unwrap/worker_pool.h"
+
+namespace linejoin {
+
+namespace {
+
+// Lines of context fed before and after each part.
+constexpr int kContextLines = 2;
+
+// Where lines so long that three of them fill this much go on without threads: cutting them into
+// parts would hold too much of the text at once. With a piece fed, at most twice this is held.
+constexpr std::size_t kLongestHeldText = 1024 * 1024;
+
+LineEnding MergedEnding(LineEnding a, LineEnding b) {
+  if (a == LineEnding::kNone) {
+    return b;
+  }
+  if (b == LineEnding::kNone || a == b) {
+    return a;
+  }
+  return LineEnding::kMixed;
+}
+
+void AddStats(UnwrapStats& total, const UnwrapStats& part) {
+  total.breaksJoined += part.breaksJoined;
+  total.breaksKept += part.breaksKept;
+  total.lineEnding = MergedEnding(total.lineEnding, part.lineEnding);
+}
+
+// Bytes of a text: the owned lines are [ownBegin, ownEnd), fed with [feedBegin, feedEnd).
+struct Part {
+  std::size_t feedBegin = 0;
+  std::size_t ownBegin = 0;
+  std::size_t ownEnd = 0;
+  std::size_t feedEnd = 0;
+  bool textEnd = false;  // feedEnd is the end of the whole text
+};
+
+}  // namespace
+
+struct ParallelUnwrapper::State {
+  State(const TextConventions& found, const UnwrapOptions& chosen, std::size_t count,
+        std::size_t size)
+      : conventions(found),
+        options(chosen),
+        threads(std::max<std::size_t>(count, 1)),
+        partSize(std::max<std::size_t>(size, 1)) {}
+
+  TextConventions conventions;
+  UnwrapOptions options;
+  std::size_t threads;
+  std::unique_ptr<WorkerPool> pool;  // started once a text has more than one part
+  std::size_t partSize;
+  UnwrapStats stats;
+
+  // The lines not written yet, after the lines of context before them.
+  std::string pending;
+  std::size_t ownFrom = 0;           // where in `pending` the lines not written yet begin
+  std::uint64_t dropped = 0;         // bytes of the text before `pending`
+  std::unique_ptr<Unwrapper> alone;  // takes over where the lines are too long for parts
+
+  // What one part wrote and counted, on a cache line of its own: the threads write them at once.
+  struct alignas(64) PartResult {
+    StringSink output;
+    UnwrapStats stats;
+  };
+  std::vector<Part> parts;
+  std::vector<PartResult> results;
+
+  void RunPart(std::string_view view, const Part& part, ByteSink& out, UnwrapStats& counts) {
+    const OwnedLines owned{part.ownBegin - part.feedBegin, part.ownEnd - part.feedBegin,
+                           dropped + part.feedBegin == 0};
+    Unwrapper unwrapper(conventions, options, owned);
+    unwrapper.Feed(view.substr(part.feedBegin, part.feedEnd - part.feedBegin), out);
+    if (part.textEnd) {
+      unwrapper.Finish(out);
+    } else {
+      unwrapper.FinishPart(out);
+    }
+    counts = unwrapper.Stats();
+  }
+
+  // The part of `view` that begins at `begin`: about partSize bytes, to the next line start.
+  Part PartAt(std::string_view view, std::size_t begin, std::size_t ownEnd, bool last) const {
+    Part part;
+    part.ownBegin = begin;
+    part.ownEnd = ownEnd - begin > partSize
+                      ? std::min(ownEnd, NextLineStart(view, begin + partSize))
+                      : ownEnd;
+    part.feedBegin = LinesBack(view, begin, kContextLines);
+    part.feedEnd = last && part.ownEnd == ownEnd ? view.size()
+                                                 : LinesForward(view, part.ownEnd, kContextLines);
+    part.textEnd = last && part.feedEnd == view.size();
+    return part;
+  }
+
+  // Cuts [begin, ownEnd) of `view` into at most one part a thread, from `begin` on. A part much
+  // longer than partSize (a long line) goes alone, written straight into the sink, so that the
+  // outputs held at once stay small.
+  std::size_t PlanParts(std::string_view view, std::size_t begin, std::size_t ownEnd, bool last) {
+    parts.clear();
+    while (parts.size() < threads && begin < ownEnd) {
+      const Part part = PartAt(view, begin, ownEnd, last);
+      const bool alone = part.ownEnd - part.ownBegin > 2 * partSize;
+      if (alone && !parts.empty()) {
+        break;
+      }
+      parts.push_back(part);
+      begin = part.ownEnd;
+      if (alone) {
+        break;
+      }
+    }
+    return begin;
+  }
+
+  // Where the lines of `view` end whose breaks can be decided before more is fed: those with two
+  // whole lines after them.
+  static std::size_t DecidableEnd(std::string_view view, std::size_t ownBegin) {
+    return std::max(ownBegin, LinesBack(view, LastBreakEnd(view), kContextLines));
+  }
+
+  // Writes the lines of `view` in [ownBegin, ownEnd); `last` when the text ends with `view`.
+  void Process(std::string_view view, std::size_t ownBegin, std::size_t ownEnd, bool last,
+               ByteSink& sink) {
+    for (std::size_t begin = ownBegin; begin < ownEnd;) {
+      begin = PlanParts(view, begin, ownEnd, last);
+      if (parts.size() == 1) {
+        UnwrapStats counts;
+        RunPart(view, parts[0], sink, counts);
+        AddStats(stats, counts);
+        continue;
+      }
+      results.resize(parts.size());
+      if (!pool) {
+        pool = std::make_unique<WorkerPool>(threads);
+      }
+      pool->Run(parts.size(), [&](std::size_t i) {
+        // About the size the part's output will have, so that it does not double past it.
+        const std::size_t size = parts[i].ownEnd - parts[i].ownBegin;
+        results[i].output.Text().clear();
+        results[i].output.Text().reserve(size + size / 8);
+        RunPart(view, parts[i], results[i].output, results[i].stats);
+      });
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        sink.Put(results[i].output.Text());
+        AddStats(stats, results[i].stats);
+      }
+    }
+  }
+
+  // Unwraps the decidable lines of `view` from `ownBegin` on, `view` being what is held from
+  // `dropped` on, and keeps the rest. With `mayGather`, too little to give every thread a part
+  // is kept whole until more comes.
+  void FeedFrom(std::string_view view, std::size_t ownBegin, bool mayGather, ByteSink& sink) {
+    if (mayGather && view.size() - ownBegin < threads * partSize) {
+      pending.assign(view);  // too little to give every thread a part: gather more first
+      ownFrom = ownBegin;
+      return;
+    }
+    const std::size_t ownEnd = DecidableEnd(view, ownBegin);
+    Process(view, ownBegin, ownEnd, false, sink);
+    Keep(view, ownEnd, sink);
+  }
+
+  // Unwraps `held` (what is held from `dropped` on, its lines from `ownFrom` on not written yet)
+  // and from then on all that is fed on this thread.
+  void GoAlone(std::string_view held, ByteSink& sink) {
+    alone = std::make_unique<Unwrapper>(conventions, options,
+                                        OwnedLines{ownFrom, OwnedLines{}.end, dropped == 0});
+    alone->Feed(held, sink);
+    std::string().swap(pending);
+  }
+
+  // Keeps what follows the lines written, with their context, for the next piece.
+  void Keep(std::string_view view, std::size_t ownEnd, ByteSink& sink) {
+    const std::size_t keepFrom = LinesBack(view, ownEnd, kContextLines);
+    const std::string_view rest = view.substr(keepFrom);
+    ownFrom = ownEnd - keepFrom;
+    if (rest.size() > kLongestHeldText) {
+      dropped += keepFrom;
+      GoAlone(rest, sink);
+      return;
+    }
+    if (view.data() == pending.data()) {
+      pending.erase(0, keepFrom);
+    } else {
+      pending.assign(rest);
+    }
+    dropped += keepFrom;
+  }
+};
+
+ParallelUnwrapper::ParallelUnwrapper(const TextConventions& conventions,
+                                     const UnwrapOptions& options, std::size_t threads,
+                                     std::size_t partSize) {
+  CheckUnwrappable(conventions);
+  state_ = std::make_unique<State>(conventions, options, threads, partSize);
+}
+
+ParallelUnwrapper::~ParallelUnwrapper() = default;
+
+void ParallelUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
+  State& s = *state_;
+  if (s.alone) {
+    s.alone->Feed(piece, sink);
+    return;
+  }
+  if (s.pending.empty()) {
+    s.FeedFrom(piece, 0, true, sink);
+    return;
+  }
+  if (s.pending.size() - s.ownFrom + piece.size() < s.threads * s.partSize) {
+    s.pending.append(piece);  // too little to give every thread a part: gather more first
+    return;
+  }
+  // The lines that run from what is held into the piece are unwrapped with what is held; the
+  // rest of the piece is unwrapped where it lies, without a copy. The piece's first line may
+  // have begun in what is held; the two whole lines after it are the context of the first line
+  // left to the piece, and the two after that close what is unwrapped with what is held.
+  const std::size_t seam = LinesForward(piece, 0, kContextLines + 3);
+  if (seam == piece.size() && s.pending.size() + piece.size() > kLongestHeldText) {
+    s.GoAlone(s.pending, sink);
+    s.alone->Feed(piece, sink);
+    return;
+  }
+  if (seam == piece.size()) {
+    s.pending.append(piece);
+    s.FeedFrom(s.pending, s.ownFrom, false, sink);
+    return;
+  }
+  const std::size_t held = s.pending.size();
+  const std::size_t pieceOwnBegin = LinesForward(piece, 0, kContextLines + 1);
+  s.pending.append(piece.substr(0, seam));
+  s.Process(s.pending, s.ownFrom, held + pieceOwnBegin, false, sink);
+  s.dropped += held;
+  s.FeedFrom(piece, pieceOwnBegin, false, sink);
+}
+
+void ParallelUnwrapper::Finish(ByteSink& sink) {
+  State& s = *state_;
+  if (s.alone) {
+    s.alone->Finish(sink);
+    return;
+  }
+  s.Process(s.pending, s.ownFrom, s.pending.size(), true, sink);
+  s.pending.clear();
+  s.ownFrom = 0;
+}
+
+UnwrapStats ParallelUnwrapper::Stats() const noexcept {
+  UnwrapStats stats = state_->stats;
+  if (state_->alone) {
+    AddStats(stats, state_->alone->Stats());
+  }
+  return stats;
+}
+
+}  // namespace linejoin

@@ -1,0 +1,36 @@
+// The automatic mode on several threads: cuts what it is fed into parts at line starts, unwraps
+// the parts at the same time, each with the lines around it read as context, and writes them in
+// order. Its output and counts are the Unwrapper's, byte for byte, wherever the text was cut.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "convert/text/byte_sink.h"
+#include "convert/text/text_conventions.h"
+#include "convert/text/text_transform.h"
+
+namespace linejoin {
+
+class ParallelUnwrapper final : public TextTransform {
+ public:
+  // About this much text goes to one thread at a time.
+  static constexpr std::size_t kPartSize = 128 * 1024;
+
+  ParallelUnwrapper(const TextConventions& conventions, const UnwrapOptions& options,
+                    std::size_t threads, std::size_t partSize = kPartSize);
+  ~ParallelUnwrapper() override;
+  ParallelUnwrapper(const ParallelUnwrapper&) = delete;
+  ParallelUnwrapper& operator=(const ParallelUnwrapper&) = delete;
+
+  void Feed(std::string_view piece, ByteSink& sink) override;
+  void Finish(ByteSink& sink) override;
+  UnwrapStats Stats() const noexcept;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace linejoin

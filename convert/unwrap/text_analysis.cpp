@@ -1,0 +1,416 @@
+// TextAnalyzer: one pass that counts line breaks, checks UTF-8, and keeps histograms of line
+// lengths and of how lines end before a continuing line; Result() reads the conventions off them.
+#include "convert/unwrap/text_analysis.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "convert/text/line_splitter.h"
+#include "convert/text/utf8.h"
+#include "convert/unwrap/line_features.h"
+
+namespace linejoin {
+
+namespace {
+
+constexpr std::size_t kLongestCounted = 1023;  // longer lines share the last bin
+constexpr std::size_t kPairLengths = 512;
+constexpr std::size_t kPairWords = 32;
+// Single-byte texts: the code page is guessed from this many bytes of letters.
+constexpr std::uint64_t kCodePageSample = 1 << 20;
+
+constexpr std::uint64_t kSentenceSample = 5000;
+// How much of a text, in whole lines, its statistics are read from.
+constexpr std::uint64_t kStatisticsLead = 1 << 19;
+std::size_t Bin(std::size_t value, std::size_t last) {
+  return std::min(value, last);
+}
+
+}  // namespace
+
+struct TextAnalyzer::State {
+  // After the lines the statistics take: only the line breaks are counted, a piece at a time.
+  bool counting = false;
+  bool crPending = false;  // the last piece counted ended with a CR
+  char lastByte = 0;
+  LineSplitter splitter;
+  std::string head;  // the first bytes, for a byte-order mark
+  bool firstLine = true;
+  std::uint64_t described = 0;            // bytes of the lines that the statistics have taken
+  bool linesValid = true;                 // every line the statistics took is valid UTF-8
+  std::array<std::uint64_t, 4> breaks{};  // by LineBreak
+
+  // Single-byte Cyrillic: which half of the upper bytes holds the common (lowercase) letters.
+  std::uint64_t sampled = 0;
+  std::uint64_t lowerHalf = 0;  // 0xC0..0xDF: lowercase in KOI8-R
+  std::uint64_t upperHalf = 0;  // 0xE0..0xFF: lowercase in Windows-1251
+
+  std::array<std::uint64_t, kLongestCounted + 1> lengths{};      // non-blank lines, in units
+  std::array<std::uint64_t, kLongestCounted + 1> byteLengths{};  // the same in bytes
+  // Lines followed by a line that begins with a lowercase letter, by (length, next first word):
+  // those breaks wrap a sentence, so they show how full the wrapper left its lines.
+  std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> continuing{};
+  std::uint64_t hyphenBreaks = 0;
+  // Every pair of lines that may be one paragraph, and those where a sentence ends at the break.
+  std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> pairs{};
+  std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> sentencePairs{};
+  // Sentence ends inside the first lines: how often a word gap ends a sentence at all.
+  std::uint64_t sampledLines = 0;
+  std::uint64_t gaps = 0;
+  std::uint64_t sentenceGaps = 0;
+
+  std::uint64_t nonBlank = 0;
+  std::uint64_t blankRuns = 0;
+  std::uint64_t indentedStarts = 0;
+
+  bool havePrevious = false;
+  LineFeatures previous;
+  bool previousIndentedAfterFlat = false;
+
+  void CountBreaks(std::string_view piece) {
+    const char* at = piece.data();
+    const char* const end = at + piece.size();
+    if (crPending) {
+      crPending = false;
+      ++breaks[static_cast<std::size_t>(*at == '\n' ? LineBreak::kCrLf : LineBreak::kCr)];
+      at += *at == '\n' ? 1 : 0;
+    }
+    std::uint64_t crlf = 0;
+    const auto lf = static_cast<std::uint64_t>(std::count(at, end, '\n'));
+    for (const char* cr = at; (cr = static_cast<const char*>(std::memchr(cr, '\r', end - cr)));) {
+      if (cr + 1 == end) {
+        crPending = true;
+        break;
+      }
+      if (cr[1] == '\n') {
+        ++crlf;
+      } else {
+        ++breaks[static_cast<std::size_t>(LineBreak::kCr)];
+      }
+      ++cr;
+    }
+    breaks[static_cast<std::size_t>(LineBreak::kCrLf)] += crlf;
+    breaks[static_cast<std::size_t>(LineBreak::kLf)] += lf - crlf;
+  }
+
+  Script ScriptOf(bool utf8) const {
+    if (utf8) {
+      return Script::kUtf8;
+    }
+    return lowerHalf > upperHalf ? Script::kKoi8R : Script::kWindows1251;
+  }
+
+  void SampleCodePage(std::string_view text) {
+    if (sampled >= kCodePageSample) {
+      return;
+    }
+    sampled += text.size();
+    for (const char c : text) {
+      const auto byte = static_cast<unsigned char>(c);
+      lowerHalf += byte >= 0xC0 && byte < 0xE0;
+      upperHalf += byte >= 0xE0;
+    }
+  }
+
+  void TakeLine(const SplitLine& line) {
+    // The lines before this one decide how it is read, so a line reads the same wherever the
+    // pieces were cut, also when it is too long to be held whole.
+    ++breaks[static_cast<std::size_t>(line.end)];
+    // The text's conventions show in its first lines; the rest is only checked for UTF-8 and
+    // line breaks, so that a large text is analysed at the speed of a plain scan.
+    if (described >= kStatisticsLead) {
+      return;
+    }
+    std::string_view text = line.text;
+    described += text.size() + BreakBytes(line.end).size();
+    const bool chars = linesValid;
+    const Script script = ScriptOf(linesValid);
+    // No UTF-8 sequence runs across a line break, so each line is checked on its own.
+    Utf8Validator lineCheck;
+    lineCheck.Feed(text);
+    linesValid = linesValid && lineCheck.Valid();
+    if (firstLine && text.starts_with("\xEF\xBB\xBF")) {
+      text.remove_prefix(3);
+    }
+    firstLine = false;
+    if (line.continued) {
+      return;  // the rest of a line too long to matter
+    }
+    const bool tooLong = line.fragment || text.size() > LineSplitter::kLongestHeldLine;
+    text = text.substr(0, LineSplitter::kLongestHeldLine);
+    if (!chars) {
+      SampleCodePage(text);
+    }
+    LineFeatures features = DescribeLine(text, script, chars);
+    if (tooLong) {
+      features.length = std::numeric_limits<std::uint32_t>::max();
+    }
+    if (!features.blank && sampledLines < kSentenceSample) {
+      ++sampledLines;
+      const SentenceGaps counts = CountSentenceGaps(text, script);
+      gaps += counts.gaps;
+      sentenceGaps += counts.sentenceEnds;
+    }
+    Count(features, tooLong ? kLongestCounted : text.size());
+  }
+
+  void Count(const LineFeatures& line, std::size_t bytes) {
+    if (!line.blank) {
+      ++nonBlank;
+      ++lengths[Bin(line.length, kLongestCounted)];
+      ++byteLengths[Bin(bytes, kLongestCounted)];
+    }
+    if (havePrevious) {
+      CountPair(previous, line);
+    }
+    previousIndentedAfterFlat =
+        !line.blank && line.indent > 0 && (!havePrevious || previous.indent == 0);
+    previous = line;
+    havePrevious = true;
+  }
+
+  void CountPair(const LineFeatures& a, const LineFeatures& b) {
+    if (!a.blank && b.blank) {
+      ++blankRuns;
+    }
+    if (a.blank || b.blank) {
+      return;
+    }
+    // An indented line that begins a paragraph: lines that follow it are not indented.
+    if (previousIndentedAfterFlat && b.indent < a.indent) {
+      ++indentedStarts;
+    }
+    if (b.indent != 0) {
+      return;
+    }
+    const std::size_t length = Bin(a.length, kPairLengths - 1);
+    const std::size_t word = Bin(b.firstWord, kPairWords - 1);
+    ++pairs[length][word];
+    if (a.closing == Closing::kSentenceEnd && OpensSentence(b.opening)) {
+      ++sentencePairs[length][word];
+    }
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
+      ++continuing[length][word];
+      if (a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace) {
+        ++hyphenBreaks;
+      }
+    }
+  }
+};
+
+TextAnalyzer::TextAnalyzer() : state_(std::make_unique<State>()) {}
+TextAnalyzer::~TextAnalyzer() = default;
+
+bool TextAnalyzer::HasStatistics() const noexcept {
+  return state_->described >= kStatisticsLead;
+}
+
+void TextAnalyzer::Feed(std::string_view piece) {
+  if (state_->head.size() < 3) {
+    state_->head.append(piece.substr(0, 3 - state_->head.size()));
+  }
+  State& s = *state_;
+  if (piece.empty()) {
+    return;
+  }
+  // Once the statistics are read, lines need not be cut: the breaks are counted instead. The
+  // switch waits for a piece that does not begin inside a CR LF.
+  if (!s.counting && s.described >= kStatisticsLead && s.lastByte != '\r') {
+    s.counting = true;
+  }
+  s.lastByte = piece.back();
+  if (s.counting) {
+    s.CountBreaks(piece);
+  } else {
+    s.splitter.Feed(piece, [&s](const SplitLine& line) { s.TakeLine(line); });
+  }
+}
+
+namespace {
+
+LineEnding EndingOf(const std::array<std::uint64_t, 4>& breaks) {
+  return LineEndingOf(breaks[static_cast<std::size_t>(LineBreak::kLf)],
+                      breaks[static_cast<std::size_t>(LineBreak::kCrLf)],
+                      breaks[static_cast<std::size_t>(LineBreak::kCr)]);
+}
+
+// The wrap width: the longest length that many lines reach. A few longer lines (a long word, a
+// paragraph that was never wrapped) stand alone above it and are passed over.
+std::size_t WidthOf(const std::array<std::uint64_t, kLongestCounted + 1>& lengths,
+                    std::uint64_t lines) {
+  const std::uint64_t needed = std::max<std::uint64_t>(3, (lines * 4 + 999) / 1000);
+  std::size_t width = 0;
+  for (std::size_t length = kLongestCounted - 1; length >= 1 && width == 0; --length) {
+    std::uint64_t band = 0;
+    for (std::size_t below = length; below + 4 > length && below >= 1; --below) {
+      band += lengths[below];
+    }
+    if (lengths[length] > 0 && band >= needed) {
+      width = length;
+    }
+  }
+  if (width == 0) {
+    return 0;
+  }
+  // Wrapped prose fills the band just below the width; verse or a list of short lines does not.
+  const std::size_t low = width - std::min(width, std::max<std::size_t>(6, width / 5));
+  std::uint64_t near = 0;
+  for (std::size_t length = low; length <= width; ++length) {
+    near += lengths[length];
+  }
+  return near * 100 >= lines * 15 && width > 1 ? width : 0;
+}
+
+// The slack that all but 3 % of the early breaks of these pairs stay within, up to `widest`.
+std::size_t SlackOf(const std::array<std::array<std::uint32_t, kPairWords>, kPairLengths>& pairs,
+                    std::size_t width, std::size_t widest) {
+  std::array<std::uint64_t, kPairLengths> bySlack{};
+  std::uint64_t plausible = 0;
+  for (std::size_t length = 1; length <= width; ++length) {
+    for (std::size_t word = 1; word < kPairWords; ++word) {
+      if (length + 1 + word <= width && width - length <= widest) {
+        bySlack[width - length] += pairs[length][word];
+        plausible += pairs[length][word];
+      }
+    }
+  }
+  std::uint64_t seen = 0;
+  for (std::size_t slack = 0; slack <= widest; ++slack) {
+    seen += bySlack[slack];
+    if (seen * 100 >= plausible * 97) {
+      return slack;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+// How the wrapper chose its breaks, read off the breaks inside sentences (the next line begins
+// with a lowercase letter) and those at a sentence's end.
+void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
+  const std::size_t width = found.width;
+  if (width == 0 || width >= kPairLengths) {
+    return;
+  }
+  std::uint64_t continuations = 0;
+  std::uint64_t early = 0;
+  std::array<std::uint64_t, kPairLengths> bySlack{};  // every break inside a sentence
+  std::uint64_t fullSentencePairs = 0;  // full lines that end a sentence before a capital
+  for (std::size_t length = 1; length <= width; ++length) {
+    for (std::size_t word = 1; word < kPairWords; ++word) {
+      const std::uint32_t count = s.continuing[length][word];
+      continuations += count;
+      bySlack[width - length] += count;
+      if (length + 1 + word <= width) {
+        // Verse, which a lowercase line may follow too, is shorter than two thirds of the width.
+        early += length * 3 >= width * 2 ? count : 0;
+      } else {
+        fullSentencePairs += s.sentencePairs[length][word];
+      }
+    }
+  }
+  // A greedy wrapper never ends a line where the next word would fit: such lines of two thirds of
+  // the width and more, one in a hundred of the breaks before a lowercase line, may be the text's
+  // own.
+  found.greedy = continuations < 20 || early < 2 || early * 100 < continuations;
+  if (!found.greedy) {
+    // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a
+    // wrapper's choice, and are passed over.
+    found.slack = SlackOf(s.continuing, width, width / 3);
+  }
+
+  // Paragraph ends: the lines shorter than any the wrapper ends early, and in proportion as many
+  // among the fuller lines, since a paragraph's last line is about as long as it happens to be.
+  const std::size_t margin = found.greedy ? kLongWord : found.slack;
+  std::uint64_t shortLines = 0;
+  for (std::size_t length = 1; length + margin + 1 < width; ++length) {
+    shortLines += s.lengths[length];
+  }
+  const double endsShown = 1.0 - static_cast<double>(margin + 1) / width;
+  const double paragraphs = std::max(1.0, shortLines / std::max(endsShown, 0.05));
+  // Paragraph ends that look full: at each length, as many as there are among the short lines,
+  // which no wrapper made, for each length of the next paragraph's first word.
+  double hiddenEnds = 0.0;
+  const std::size_t shortLengths = width > margin + 2 ? width - margin - 2 : 0;
+  for (std::size_t word = 1; word < kPairWords && shortLengths > 0; ++word) {
+    std::uint64_t ends = 0;
+    for (std::size_t length = 1; length <= shortLengths; ++length) {
+      ends += s.sentencePairs[length][word];
+    }
+    hiddenEnds += static_cast<double>(ends) / shortLengths * static_cast<double>(word + 1);
+  }
+  // A full line that ends a sentence before a capital is a paragraph's end where such ends are
+  // more than a quarter of those breaks: joining one loses two paragraphs, keeping a wrapped one
+  // at most one, and none where its paragraph is split already.
+  found.sentenceEndsParagraph = 4.0 * hiddenEnds > static_cast<double>(fullSentencePairs);
+  // Where paragraphs run to three lines and more, few end on their second line.
+  found.secondLinesGoOn = s.nonBlank >= 3.0 * paragraphs;
+  if (found.greedy || found.sentenceEndsParagraph) {
+    return;
+  }
+  // An early break at a sentence's end is wrapped when wrapped lines with that much room are
+  // likelier than a paragraph's last line, whose length is about even over the width.
+  const double inLines = s.gaps > 0 ? static_cast<double>(s.sentenceGaps) / s.gaps : 0.0;
+  const double wrappedPerParagraph = std::max(0.0, s.nonBlank / paragraphs - 1.0);
+  for (std::size_t slack = 0; slack < width; ++slack) {
+    const double share =
+        static_cast<double>(bySlack[slack]) / std::max<std::uint64_t>(1, continuations);
+    if (wrappedPerParagraph * inLines * share * width <= 1.0) {
+      found.sentenceSlack = slack;
+      break;
+    }
+  }
+}
+
+TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
+  // The last line, which no break ends, is counted in a copy: more text may still be fed.
+  State s = *state_;
+  if (s.counting) {
+    if (s.crPending) {
+      ++s.breaks[static_cast<std::size_t>(LineBreak::kCr)];
+    }
+  } else {
+    s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
+  }
+  TextConventions found;
+  found.lineEnding = EndingOf(s.breaks);
+  const std::string_view head = s.head;
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
+    found.encoding = head[0] == '\xFF' ? Encoding::kUtf16Le : Encoding::kUtf16Be;
+    found.byteOrderMark = true;
+  } else if (s.linesValid) {
+    found.encoding = Encoding::kUtf8;
+    found.byteOrderMark = head.starts_with("\xEF\xBB\xBF");
+  }
+  found.script = s.ScriptOf(s.linesValid);
+  found.unit = found.encoding == Encoding::kUtf8 ? CountingUnit::kChars : CountingUnit::kBytes;
+  found.unit = overrides.unit.value_or(found.unit);
+  const bool byteWidths = found.unit == CountingUnit::kBytes && s.linesValid;
+  found.width = WidthOf(byteWidths ? s.byteLengths : s.lengths, s.nonBlank);
+  found.width = overrides.width.value_or(found.width);
+
+  const bool blank = s.blankRuns * 100 >= s.nonBlank * 3 && s.blankRuns >= 2;
+  const bool indent = s.indentedStarts * 100 >= s.nonBlank * 3 && s.indentedStarts >= 2;
+  found.layout = blank && indent ? Layout::kMixed
+                 : blank         ? Layout::kBlank
+                 : indent        ? Layout::kIndent
+                                 : Layout::kFlush;
+  found.layout = overrides.layout.value_or(found.layout);
+
+  ReadWrapStyle(s, found);
+  found.hyphenBreaks = s.hyphenBreaks >= 3 && s.hyphenBreaks * 500 >= s.nonBlank;
+  return found;
+}
+
+TextConventions AnalyzeText(std::string_view text, const UnwrapOptions& overrides) {
+  TextAnalyzer analyzer;
+  analyzer.Feed(text);
+  return analyzer.Result(overrides);
+}
+
+}  // namespace linejoin

@@ -1,0 +1,28 @@
+// Unwrap: the analysis reads as far as its statistics go; the line endings are counted while
+// unwrapping, so the text is read once and a bit.
+#include "convert/unwrap/unwrap.h"
+
+#include <algorithm>
+
+#include "convert/unwrap/parallel_unwrapper.h"
+#include "convert/unwrap/text_analysis.h"
+#include "convert/unwrap/worker_pool.h"
+
+namespace linejoin {
+
+UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSink& sink) {
+  constexpr std::size_t kAnalysisStep = 64 * 1024;
+  TextAnalyzer analyzer;
+  for (std::size_t at = 0; at < text.size() && !analyzer.HasStatistics(); at += kAnalysisStep) {
+    analyzer.Feed(text.substr(at, kAnalysisStep));
+  }
+  UnwrapReport report{analyzer.Result(options), {}};
+  ParallelUnwrapper unwrapper(report.conventions, options, DefaultUnwrapThreads());
+  unwrapper.Feed(text, sink);
+  unwrapper.Finish(sink);
+  report.stats = unwrapper.Stats();
+  report.conventions.lineEnding = report.stats.lineEnding;
+  return report;
+}
+
+}  // namespace linejoin

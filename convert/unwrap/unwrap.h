@@ -1,0 +1,21 @@
+// The automatic mode on a whole text held in memory.
+#pragma once
+
+#include <string_view>
+
+#include "convert/text/byte_sink.h"
+#include "convert/text/text_conventions.h"
+
+namespace linejoin {
+
+// What Unwrap found and did.
+struct UnwrapReport {
+  TextConventions conventions;
+  UnwrapStats stats;
+};
+
+// Analyses `text`, then unwraps it into `sink` on as many threads as help: the whole-text form
+// of TextAnalyzer and ParallelUnwrapper.
+UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSink& sink);
+
+}  // namespace linejoin

@@ -1,0 +1,220 @@
+// DecideBreak: a break is joined only where the text was wrapped, that is where the next line's
+// first word would not have fitted on the line, or, after a wrapper that leaves room, where the
+// line is nearly full and nothing marks the end of a paragraph.
+#include "convert/unwrap/unwrap_rules.h"
+
+#include <algorithm>
+
+namespace linejoin {
+
+namespace {
+
+bool StartsWithLetter(const LineFeatures& line) {
+  return line.opening == Opening::kLowercase || line.opening == Opening::kUppercase;
+}
+
+bool IndentMarksParagraphs(Layout layout) {
+  return layout == Layout::kIndent || layout == Layout::kMixed;
+}
+
+// A heading or a list item: it stands on its own line whatever came before it.
+bool StandsAlone(const LineFeatures& line, std::size_t width) {
+  return line.allCaps && line.length * 2 <= width;
+}
+
+// A title or heading centred on the width: as much room on its left as on its right, and far
+// shorter than a paragraph's first line, whose indent is small.
+bool IsCentred(const LineFeatures& line, std::size_t width) {
+  if (line.indent == 0 || line.length >= width) {
+    return false;
+  }
+  const std::size_t left = line.indent;
+  const std::size_t right = width - line.length;
+  const std::size_t text = line.length - line.indent;
+  return (left > right ? left - right : right - left) <= 2 && text * 3 <= width * 2;
+}
+
+// Whether a line of `length`, followed by `next`, is short: it ends before the wrapper would have
+// ended it.
+bool IsShort(std::size_t length, const LineFeatures* next, const TextConventions& style) {
+  // A line longer than the width is never short, whatever follows it: so a break before it is
+  // decided without the line after it, and it need not be held.
+  if (length > style.width) {
+    return false;
+  }
+  const std::size_t room = style.width - length;
+  if (!style.greedy) {
+    return room > style.slack;
+  }
+  if (next == nullptr) {
+    return room > kLongWord;
+  }
+  return next->blank || room >= std::size_t{next->firstWord} + 1;
+}
+
+// `c` goes on the block of lines that `b` is in: no blank line or indented start comes between.
+bool FollowedInBlock(const LineFeatures& b, const LineFeatures* c) {
+  return c != nullptr && !c->blank && c->indent <= b.indent;
+}
+
+// Far shorter than any line a wrapper that leaves room would make: verse rather than prose.
+bool IsFarShort(const LineFeatures& line, const TextConventions& style) {
+  const std::size_t room = style.width > line.length ? style.width - line.length : 0;
+  return room > std::max(style.slack + style.slack / 2, style.width / 4);
+}
+
+// After a sentence's end, `b` begins a heading, a list or a stanza rather than the sentences
+// that follow in the same paragraph: it is a heading or a list item, or it is a short line that
+// is no paragraph's last line (no sentence ends it, or another short line follows it).
+bool BeginsStructure(const LineFeatures& b, const LineFeatures* c, const TextConventions& style) {
+  if (StandsAlone(b, style.width) || b.sectionNumber) {
+    return true;
+  }
+  if (!OpensSentence(b.opening) || b.indent > 0 || !IsShort(b.length, c, style)) {
+    return false;
+  }
+  // Another short line in the same block: a stanza or a list goes on.
+  const bool shortFollows = c != nullptr && !c->blank && c->indent == 0 &&
+                            !StandsAlone(*c, style.width) && IsShort(c->length, nullptr, style);
+  if (b.closing != Closing::kSentenceEnd) {
+    // Verse goes on into a lowercase line only from a line far shorter than prose.
+    const bool stanzaGoesOn =
+        shortFollows && (c->opening != Opening::kLowercase || IsFarShort(b, style));
+    // A heading, never in brackets or quotation marks, stands before a new start; a line that the
+    // sentence runs on from does not.
+    const bool headingBeforeStart =
+        b.opening != Opening::kQuote &&
+        (c == nullptr || c->blank || c->indent > b.indent || OpensSentence(c->opening) ||
+         c->listItem || c->opening == Opening::kBullet);
+    return headingBeforeStart || stanzaGoesOn;
+  }
+  // A stanza goes on into a line that opens a sentence, but not into a numbered heading.
+  return shortFollows && !c->listItem && OpensSentence(c->opening) && c->opening != Opening::kDigit;
+}
+
+BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextConventions& style,
+                     const UnwrapOptions& options) {
+  // A wrapper that breaks after hyphens breaks after a dash of hyphens too: "anyway--" + "he".
+  if (a.closing == Closing::kDashAfterWord && style.hyphenBreaks && !a.trailingSpace) {
+    return BreakDecision::kJoinWithoutSpace;
+  }
+  if (a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace && StartsWithLetter(b)) {
+    return options.dehyphenate && b.opening == Opening::kLowercase
+               ? BreakDecision::kDehyphenate
+               : BreakDecision::kJoinWithoutSpace;
+  }
+  return BreakDecision::kJoinWithSpace;
+}
+
+}  // namespace
+
+bool EndsShort(std::size_t length, const LineFeatures& next, const TextConventions& conventions) {
+  return IsShort(length, &next, conventions);
+}
+
+BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
+                          const UnwrapOptions& options) {
+  const LineFeatures& a = context.a;
+  const LineFeatures& b = context.b;
+  const LineFeatures* c = context.after;
+  // Short lines one after another in a block are verse or a list, whatever their wrapper.
+  const bool shortRun = IsFarShort(a, conventions) &&
+                        ((IsFarShort(b, conventions) && FollowedInBlock(b, c)) ||
+                         (context.before != nullptr && IsFarShort(*context.before, conventions) &&
+                          FollowedInBlock(*context.before, &a)));
+  const std::size_t width = conventions.width;
+  if (a.blank || b.blank || width == 0 || a.length > width) {
+    return BreakDecision::kKeep;
+  }
+  if (b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent != a.indent)) {
+    return BreakDecision::kKeep;
+  }
+  if (a.indent > b.indent && IsCentred(a, width)) {
+    return BreakDecision::kKeep;
+  }
+  const std::size_t nextWord = conventions.hyphenBreaks ? b.firstChunk : b.firstWord;
+  const bool hyphenated = a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace;
+  // "well-" + "known": the rest of the word, without a space, did not fit either.
+  const std::size_t needed = hyphenated ? nextWord : nextWord + 1;
+  const bool full = a.length + needed > width;
+  if (a.closing == Closing::kSentenceEnd && BeginsStructure(b, c, conventions)) {
+    return BreakDecision::kKeep;
+  }
+  // One list item after another; a wrapped line may begin with "7. " only where it was full.
+  // A dash is dialogue, decided below by the line before it alone; after a full list item it is
+  // a spaced dash that wrapped to the line's start.
+  if (b.listItem &&
+      ((a.listItem && (b.opening != Opening::kDash || IsShort(a.length, &b, conventions))) ||
+       (b.opening != Opening::kDash && (!full || a.closing == Closing::kSentenceEnd)))) {
+    return BreakDecision::kKeep;
+  }
+  const bool sentenceBreak =
+      a.closing == Closing::kSentenceEnd && OpensSentence(b.opening) && !b.dashBeforeLowercase;
+  const bool onlyLengthsMark = conventions.layout == Layout::kFlush;
+  // A line after a short one is a paragraph's first line, and seldom its last too; so is the
+  // second line.
+  const bool firstLine = a.afterShortLine;
+  const bool secondLine = !firstLine && conventions.secondLinesGoOn && context.before != nullptr &&
+                          context.before->afterShortLine;
+  if (full) {
+    if (sentenceBreak && onlyLengthsMark && conventions.sentenceEndsParagraph && !firstLine &&
+        !secondLine) {
+      return BreakDecision::kKeep;
+    }
+    return Joined(a, b, conventions, options);
+  }
+  if (conventions.greedy) {
+    return BreakDecision::kKeep;
+  }
+  // A wrapper that balances its lines ends some of them early, but never by much.
+  const std::size_t slack = width - a.length;
+  // Where blank lines or indents mark the paragraphs, a block's first line that a full line
+  // follows is its paragraph's first line, however early the wrapper ended it. Verse lines reach
+  // half the width and more, so before a capital the line must be two thirds full.
+  if (!onlyLengthsMark && a.opensBlock &&
+      (a.length * 3 >= width * 2 || (a.length * 2 >= width && b.opening == Opening::kLowercase)) &&
+      !IsFarShort(b, conventions) &&
+      b.indent == (IndentMarksParagraphs(conventions.layout) ? 0 : a.indent) && !b.listItem &&
+      b.opening != Opening::kDash) {
+    return Joined(a, b, conventions, options);
+  }
+  // Dialogue opens after a sentence's end; a dash after an open sentence goes on with it.
+  if ((b.opening == Opening::kDash && !b.dashBeforeLowercase && a.closing != Closing::kLetter &&
+       a.closing != Closing::kComma) ||
+      (StandsAlone(b, width) && b.opening != Opening::kDash)) {
+    return BreakDecision::kKeep;
+  }
+  // The sentence goes on into `b`: it begins with a lowercase letter, or with a path, a number
+  // or a sign after a line that ended mid-sentence.
+  const bool continues = a.closing != Closing::kSentenceEnd &&
+                         (b.opening == Opening::kLowercase || b.opening == Opening::kOther ||
+                          b.opening == Opening::kDash || b.opening == Opening::kQuote);
+  if (continues) {
+    // The sentence goes on: only a line far shorter than the rest ends here, unless short lines
+    // follow one another, as in verse.
+    const std::size_t allowed = shortRun ? conventions.slack : 2 * conventions.slack;
+    return slack <= allowed ? Joined(a, b, conventions, options) : BreakDecision::kKeep;
+  }
+  if (sentenceBreak && onlyLengthsMark) {
+    return !conventions.sentenceEndsParagraph && slack < conventions.sentenceSlack
+               ? Joined(a, b, conventions, options)
+               : BreakDecision::kKeep;
+  }
+  // Where blank lines or indents mark the paragraphs, a line that is not far short, before
+  // another such line, is prose in the same paragraph. A capital after an open sentence may
+  // begin a line of verse instead, unless the line is longer than verse lines run.
+  const bool capital = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd;
+  if (!onlyLengthsMark && (!capital || a.length * 3 >= width * 2) && !IsFarShort(a, conventions) &&
+      !IsFarShort(b, conventions)) {
+    return Joined(a, b, conventions, options);
+  }
+  // No sentence ends, yet the next line begins with a capital: a name, or a line of verse.
+  const bool capitalRun = b.opening == Opening::kUppercase && a.closing != Closing::kSentenceEnd &&
+                          IsFarShort(b, conventions) && FollowedInBlock(b, c);
+  if (slack > conventions.slack || capitalRun) {
+    return BreakDecision::kKeep;
+  }
+  return Joined(a, b, conventions, options);
+}
+
+}  // namespace linejoin

@@ -1,0 +1,355 @@
+// Unwrapper: cuts the text into lines, decides each break once the two lines after it are known,
+// and hands unchanged stretches of a piece to the sink whole.
+#include "convert/unwrap/unwrapper.h"
+
+#include <array>
+#include <limits>
+#include <string>
+
+#include "convert/failures/failures.h"
+#include "convert/text/line_splitter.h"
+#include "convert/unwrap/line_features.h"
+#include "convert/unwrap/unwrap_rules.h"
+
+namespace linejoin {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The length given to lines too long to hold whole, whatever their content.
+constexpr std::uint32_t kLongerThanAnyWidth = std::numeric_limits<std::uint32_t>::max();
+
+// A line whose break is not decided yet. Its text lies in the piece being fed, or in `text`:
+// the splitter's buffer while the line is being taken, then `copy` if it is still unwritten.
+struct HeldLine {
+  LineFeatures features;
+  LineBreak end = LineBreak::kNone;
+  bool owned = true;  // its text and break are written; otherwise it is context only
+  bool textWritten = false;
+  bool hyphenHeld = false;  // its final hyphen is not written yet: --dehyphenate may drop it
+  bool inPiece = false;
+  std::size_t offset = 0;
+  std::size_t textSize = 0;
+  std::size_t breakEnd = 0;
+  std::string_view text;  // when not `inPiece`
+  std::string copy;
+};
+
+}  // namespace
+
+struct Unwrapper::State {
+  TextConventions conventions;
+  UnwrapOptions options;
+  LineSplitter splitter;
+  UnwrapStats stats;
+  std::array<std::uint64_t, 4> breaks{};  // by LineBreak
+  OwnedLines owned;
+  std::uint64_t nextLineStart = 0;  // in the bytes fed
+  bool lineOwned = true;            // of the line being taken, also of its later fragments
+  bool firstLine = true;
+
+  // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
+  // its text written. The slot before `first` keeps the line before them, whose break is decided.
+  std::array<HeldLine, 4> ring;
+  std::size_t first = 0;
+  std::size_t count = 0;  // at most three
+  bool havePrevious = false;
+  HeldLine& Held(std::size_t i) { return ring[(first + i) % ring.size()]; }
+  const LineFeatures* Previous() {
+    return havePrevious ? &Held(ring.size() - 1).features : nullptr;
+  }
+
+  // The stretch of the current piece that is decided but not yet handed to the sink.
+  std::string_view piece;
+  std::size_t runBegin = 0;
+  std::size_t runEnd = 0;
+  ByteSink* sink = nullptr;
+
+  void EmitFromPiece(std::size_t begin, std::size_t end) {
+    if (begin == end) {
+      return;
+    }
+    if (runEnd != begin) {
+      Flush();
+      runBegin = begin;
+    }
+    runEnd = end;
+  }
+  void Emit(std::string_view bytes) {
+    if (!bytes.empty()) {
+      Flush();
+      sink->Put(bytes);
+    }
+  }
+  void Flush() {
+    if (runEnd > runBegin) {
+      sink->Put(piece.substr(runBegin, runEnd - runBegin));
+    }
+    runBegin = runEnd = 0;
+  }
+
+  void WriteText(HeldLine& line) {
+    line.textWritten = true;
+    if (!line.owned) {
+      return;
+    }
+    const std::size_t shown = line.textSize - (line.hyphenHeld ? 1 : 0);
+    if (line.inPiece) {
+      EmitFromPiece(line.offset, line.offset + shown);
+    } else {
+      Emit(line.text.substr(0, shown));
+    }
+  }
+
+  void WriteHyphen(const HeldLine& line) {
+    if (line.inPiece) {
+      EmitFromPiece(line.offset + line.textSize - 1, line.offset + line.textSize);
+    } else {
+      Emit("-");
+    }
+  }
+
+  void WriteKeptBreak(const HeldLine& line) {
+    switch (options.eol) {
+      case EolChoice::kLf:
+        Emit("\n");
+        return;
+      case EolChoice::kCrLf:
+        Emit("\r\n");
+        return;
+      case EolChoice::kKeep:
+        break;
+    }
+    if (line.inPiece) {
+      EmitFromPiece(line.offset + line.textSize, line.breakEnd);
+    } else {
+      Emit(BreakBytes(line.end));
+    }
+  }
+
+  void WriteBreak(const HeldLine& a, BreakDecision decision) {
+    if (decision == BreakDecision::kKeep) {
+      ++stats.breaksKept;
+    } else {
+      ++stats.breaksJoined;
+    }
+    if (a.hyphenHeld && decision != BreakDecision::kDehyphenate) {
+      WriteHyphen(a);
+    }
+    if (decision == BreakDecision::kKeep) {
+      WriteKeptBreak(a);
+    } else if (decision == BreakDecision::kJoinWithSpace && !a.features.trailingSpace) {
+      Emit(" ");
+    }
+  }
+
+  // Decides the break of the first held line, writes it and the text of the line after it.
+  void ResolveFirst() {
+    HeldLine& a = Held(0);
+    BreakDecision decision = BreakDecision::kKeep;
+    if (count > 1) {
+      const BreakContext context{Previous(), a.features, Held(1).features,
+                                 count > 2 ? &Held(2).features : nullptr};
+      decision = DecideBreak(context, conventions, options);
+    }
+    if (a.owned) {
+      WriteBreak(a, decision);
+    }
+    first = (first + 1) % ring.size();
+    --count;
+    havePrevious = true;
+    if (count > 0 && !Held(0).textWritten) {
+      WriteText(Held(0));
+    }
+  }
+
+  bool previousBlank = true;
+  std::uint32_t previousIndent = 0;
+  std::uint32_t previousLength = 0;
+
+  // Of a line handed on in fragments: its indent so far, and whether anything but spaces and
+  // tabs came yet. The line after it is compared with what the whole line would show.
+  std::uint32_t fragmentedIndent = 0;
+  bool fragmentedContent = false;
+  bool fragmentedAfterShortLine = true;  // as its first fragment found
+
+  // Describes `line` into `features`, in the ring where it stays.
+  void Describe(const SplitLine& line, LineFeatures& features) {
+    if (line.continued) {
+      features = LineFeatures{};
+      features.blank = false;
+      if (!fragmentedContent) {
+        fragmentedContent = AddIndent(line.text, fragmentedIndent);
+      }
+    } else {
+      std::string_view text = line.text;
+      if (firstLine && text.starts_with(kBom)) {
+        text.remove_prefix(kBom.size());
+      }
+      DescribeLine(text, conventions.script, conventions.unit == CountingUnit::kChars, features);
+      if (line.fragment) {
+        fragmentedIndent = 0;
+        fragmentedContent = AddIndent(text, fragmentedIndent);
+      }
+    }
+    // However the pieces were cut, a line too long to hold whole is longer than any width.
+    if (line.continued || line.fragment || line.text.size() > LineSplitter::kLongestHeldLine) {
+      features.length = kLongerThanAnyWidth;
+    }
+    firstLine = false;
+    features.opensBlock = previousBlank || features.indent > previousIndent;
+    // Whether the line before ended short depends on this line's first word, which only its first
+    // fragment shows.
+    if (line.continued) {
+      features.afterShortLine = fragmentedAfterShortLine;
+    } else {
+      features.afterShortLine = previousBlank || EndsShort(previousLength, features, conventions);
+      fragmentedAfterShortLine = features.afterShortLine;
+    }
+    if (line.continued && !line.fragment) {
+      // The last part of a line handed on in fragments: as DescribeLine, a blank line has no
+      // indent.
+      previousBlank = !fragmentedContent;
+      previousIndent = fragmentedContent ? fragmentedIndent : 0;
+      previousLength = kLongerThanAnyWidth;
+    } else if (!line.fragment) {
+      previousBlank = features.blank;
+      previousIndent = features.indent;
+      previousLength = features.length;
+    }
+  }
+
+  void TakeLine(const SplitLine& line) {
+    if (!line.continued) {
+      lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
+    }
+    nextLineStart += line.text.size() + BreakBytes(line.end).size();
+    if (line.continued && lineOwned) {
+      // The rest of a line too long to hold: everything before it was decided at its start.
+      Emit(line.text);
+    }
+    if (lineOwned) {
+      ++breaks[static_cast<std::size_t>(line.end)];
+    }
+    HeldLine& next = Held(count++);
+    next.owned = lineOwned;
+    Describe(line, next.features);
+    const LineFeatures& features = next.features;
+    next.end = line.end;
+    next.textWritten = line.continued;
+    next.hyphenHeld = options.dehyphenate && line.end != LineBreak::kNone &&
+                      features.closing == Closing::kHyphenAfterLetter && !features.trailingSpace;
+    next.inPiece = line.inPiece;
+    next.offset = line.offset;
+    next.textSize = line.text.size();
+    next.breakEnd = line.breakEnd;
+    next.text = line.inPiece ? std::string_view() : line.text;
+    if (count == 1 && !next.textWritten) {
+      WriteText(next);
+    }
+    Decide(line);
+    if (!next.inPiece && !next.textWritten) {
+      // The splitter's buffer is reused: keep what is still to be written.
+      next.copy.assign(next.text);
+      next.text = next.copy;
+    }
+  }
+
+  // Decides the breaks that can be decided once `line`, just taken, is held.
+  void Decide(const SplitLine& line) {
+    if (line.fragment) {
+      // Nothing of a line too long to hold waits: decide what is before it and write it.
+      while (count > 1) {
+        ResolveFirst();
+      }
+      count = 0;
+      havePrevious = false;
+      return;
+    }
+    if (Held(count - 1).features.length == kLongerThanAnyWidth) {
+      // The breaks before a line longer than the width do not depend on the lines after it: decide
+      // them now and write its text, rather than keep a copy of it when the piece ends.
+      while (count > 1) {
+        ResolveFirst();
+      }
+      return;
+    }
+    if (count == 3) {
+      ResolveFirst();
+    }
+  }
+
+  // What lies in the piece is written or copied before the piece goes.
+  void EndPiece() {
+    Flush();
+    for (std::size_t i = 0; i < count; ++i) {
+      HeldLine& line = Held(i);
+      if (line.inPiece && !line.textWritten) {
+        line.copy.assign(piece.substr(line.offset, line.textSize));
+        line.text = line.copy;
+      }
+      line.inPiece = false;
+    }
+    piece = {};
+  }
+};
+
+void CheckUnwrappable(const TextConventions& conventions) {
+  if (conventions.encoding == Encoding::kUtf16Le || conventions.encoding == Encoding::kUtf16Be) {
+    throw EEncodingError("UTF-16 text is not supported: convert it to UTF-8 first");
+  }
+}
+
+Unwrapper::Unwrapper(const TextConventions& conventions, const UnwrapOptions& options,
+                     const OwnedLines& owned)
+    : state_(std::make_unique<State>()) {
+  CheckUnwrappable(conventions);
+  state_->conventions = conventions;
+  state_->options = options;
+  state_->owned = owned;
+  state_->firstLine = owned.textStart;
+}
+
+Unwrapper::~Unwrapper() = default;
+
+void Unwrapper::Feed(std::string_view piece, ByteSink& sink) {
+  State& s = *state_;
+  s.sink = &sink;
+  s.piece = piece;
+  s.runBegin = s.runEnd = 0;
+  s.splitter.Feed(piece, [&s](const SplitLine& line) { s.TakeLine(line); });
+  s.EndPiece();
+}
+
+void Unwrapper::Finish(ByteSink& sink) {
+  State& s = *state_;
+  s.sink = &sink;
+  s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
+  while (s.count > 0) {
+    if (s.Held(0).end == LineBreak::kNone) {
+      s.count = 0;  // the text's last line, which no break ends
+      break;
+    }
+    s.ResolveFirst();
+  }
+  s.Flush();
+}
+
+void Unwrapper::FinishPart(ByteSink& sink) {
+  State& s = *state_;
+  s.sink = &sink;
+  s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
+  s.Flush();
+}
+
+UnwrapStats Unwrapper::Stats() const noexcept {
+  UnwrapStats stats = state_->stats;
+  const auto& breaks = state_->breaks;
+  stats.lineEnding = LineEndingOf(breaks[static_cast<std::size_t>(LineBreak::kLf)],
+                                  breaks[static_cast<std::size_t>(LineBreak::kCrLf)],
+                                  breaks[static_cast<std::size_t>(LineBreak::kCr)]);
+  return stats;
+}
+
+}  // namespace linejoin

@@ -1,0 +1,49 @@
+// The automatic mode: joins the line breaks that only wrap a paragraph, by the conventions the
+// analysis found, and copies every other byte unchanged.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string_view>
+
+#include "convert/text/byte_sink.h"
+#include "convert/text/text_conventions.h"
+#include "convert/text/text_transform.h"
+
+namespace linejoin {
+
+// The lines an Unwrapper writes: those that begin within [begin, end) of the bytes fed to it. The
+// lines around them are read as context only, so that parts of one text can be unwrapped apart
+// and put together: feed a part with the two lines before it and the two after it.
+struct OwnedLines {
+  std::uint64_t begin = 0;
+  std::uint64_t end = std::numeric_limits<std::uint64_t>::max();
+  bool textStart = true;  // the first byte fed is the text's first, where a byte-order mark may be
+};
+
+class Unwrapper final : public TextTransform {
+ public:
+  Unwrapper(const TextConventions& conventions, const UnwrapOptions& options,
+            const OwnedLines& owned = {});
+  ~Unwrapper() override;
+  Unwrapper(const Unwrapper&) = delete;
+  Unwrapper& operator=(const Unwrapper&) = delete;
+
+  void Feed(std::string_view piece, ByteSink& sink) override;
+  void Finish(ByteSink& sink) override;
+  // Ends a part of a text that stops at a line's start: a CR fed last is a whole line break, and
+  // the lines still held are left undecided, since only lines after the owned ones are.
+  void FinishPart(ByteSink& sink);
+  // Of the owned lines only.
+  UnwrapStats Stats() const noexcept;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// Throws EEncodingError for a text the automatic mode does not convert (UTF-16).
+void CheckUnwrappable(const TextConventions& conventions);
+
+}  // namespace linejoin

@@ -1,0 +1,211 @@
+// The rules of the automatic mode on single breaks: the lines around a break, the conventions of
+// a text, and what becomes of the break. Each pair of cases shows one rule deciding both ways.
+#include "convert/unwrap/unwrap_rules.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "convert/unwrap/line_features.h"
+
+namespace linejoin {
+namespace {
+
+constexpr auto kKeep = BreakDecision::kKeep;
+constexpr auto kJoin = BreakDecision::kJoinWithSpace;
+
+// A greedy wrapper, as Python's textwrap breaks lines.
+TextConventions Greedy(std::size_t width, Layout layout) {
+  TextConventions style;
+  style.width = width;
+  style.layout = layout;
+  style.unit = CountingUnit::kChars;
+  return style;
+}
+
+// A wrapper that balances its lines and so ends some of them up to `slack` early.
+TextConventions Balanced(std::size_t width, Layout layout, std::size_t slack) {
+  TextConventions style = Greedy(width, layout);
+  style.greedy = false;
+  style.slack = slack;
+  return style;
+}
+
+TextConventions EndsParagraphs(TextConventions style, bool secondLinesGoOn = false) {
+  style.sentenceEndsParagraph = true;
+  style.secondLinesGoOn = secondLinesGoOn;
+  return style;
+}
+
+struct RuleCase {
+  const char* name;
+  TextConventions style;
+  std::optional<std::string> before;  // a blank line is ""
+  std::string a;
+  std::string b;
+  std::optional<std::string> after;
+  BreakDecision expected;
+  bool aOpensBlock = false;
+  bool beforeOpensParagraph = true;  // the line before `before` ended short
+};
+
+void PrintTo(const RuleCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const RuleCase kRuleCases[] = {
+    // A line that the sentence runs on from into a lowercase line is no stanza's first line,
+    // unless it is far shorter than prose.
+    {"long_line_before_a_lowercase_ending_is_prose", Balanced(100, Layout::kIndent, 8),
+     "That was all.",
+     "   The most important package to install on your development system is the essential one.",
+     "Once you try to install that, it will pull in other packages required to have a basic",
+     "build environment.", kJoin},
+    {"verse_after_a_full_line_goes_on_in_lowercase", Balanced(80, Layout::kIndent, 6),
+     "   aptitude install foo on the command line, and see the manual pages for more of them.",
+     "The manual pages of aptitude say much more about it, and about its many options.",
+     "If you don't trust the users,", "you make them untrustworthy.", kKeep},
+    // A heading never opens with a bracket: "(By ...)" closes the paragraph before it.
+    {"attribution_in_brackets_joined", Greedy(60, Layout::kIndent),
+     "    \"Absolutely nothing should be concluded from these",
+     "figures except that no conclusion can be drawn from them.\"",
+     "(By Joseph L. Brothers, Linux/PowerPC Project)", "    You need to have access to it.", kJoin},
+    {"heading_before_an_indented_paragraph_kept", Greedy(60, Layout::kIndent),
+     "    It is a long way down from the top of the hill to the",
+     "village, and he walked it every morning of his long life.", "Part Two",
+     "    In the spring the river rose.", kKeep},
+    // A short sentence before a numbered heading is a paragraph's last line; before another
+    // short line that opens a sentence it may begin a stanza.
+    {"short_line_before_a_numbered_heading_joined", Balanced(50, Layout::kIndent, 6),
+     "  By default, aptitude initializes the resolver",
+     "with a \"reasonable\" set of safety cost levels.", "They are:", "1.4.4. sbuild", kJoin},
+    {"short_line_before_another_opens_a_stanza", Balanced(50, Layout::kIndent, 6),
+     "  By default, aptitude initializes the resolver",
+     "with a \"reasonable\" set of safety cost levels.", "Simple as that.", "Shift to the left,",
+     kKeep},
+    // The number of a section opens a heading after a sentence's end, but not after a word.
+    {"section_number_after_a_sentence_kept", Greedy(94, Layout::kIndent),
+     "  To be a good example for the student, the teacher has to be the very model of what",
+     "he teaches, the living image of the principle of education and of all that it means to them.",
+     "7.8. What is a virtual package?", "  To control most of it, use the option.", kKeep},
+    {"section_number_of_a_reference_joined", Greedy(44, Layout::kIndent),
+     "  Before you go on, I highly recommend reading", "the Debian Developer's Reference, section",
+     "5.8. \"Handling bugs\".", "\tConffiles is a list of files.", kJoin},
+    // After a full line of dialogue, a spaced dash at the line's start goes on with it.
+    {"dash_after_a_full_dialogue_line_joined", Greedy(40, Layout::kIndent),
+     "   Это вода, и каждый это знает, а не", "   — Не что, а кто. Сосулька это женщина",
+     "- минетчица.", "   Для секции main политика такова.", kJoin},
+    {"dash_item_after_a_short_item_kept", Greedy(40, Layout::kIndent),
+     "He took with him:", "- a lamp", "- a ladder", "- a coat", kKeep},
+    // A dash before a lowercase word goes on with the sentence; before a capital it is dialogue.
+    {"dash_before_lowercase_joined", Balanced(40, Layout::kIndent, 8),
+     "   Хитрые лисы и глупые курицы,", "прожорливые свиньи и жадные шакалы...",
+     "- все здесь есть в изобилии. Но где", "же умные люди?", kJoin},
+    {"dash_before_a_capital_is_dialogue", Balanced(40, Layout::kIndent, 8),
+     "   Хитрые лисы и глупые курицы,", "прожорливые свиньи и жадные шакалы...",
+     "- Все здесь есть в изобилии, сказал он.", "   Новый абзац.", kKeep},
+    // A capital after an open sentence: a name in prose where the line is longer than verse.
+    {"name_after_a_long_line_in_a_marked_layout_joined", Balanced(40, Layout::kBlank, 8),
+     "Другими словами, вы можете использовать", "эти самые машины для связанных",
+     "Debian целей, если это кажется вам", "подходящим. Пожалуйста, будьте", kJoin},
+    {"capital_after_a_verse_line_kept", Balanced(40, Layout::kBlank, 8), "",
+     "Так же нежно в микроскоп", "На нее глядит микроб.", "", kKeep, true},
+    // A heading centred on the width stands alone; a paragraph's first line, whose indent is
+    // small, does not.
+    {"centred_heading_kept", Balanced(40, Layout::kFlush, 14),
+     "and sat by the fire until it was late.", "            16.3. Где взять",
+     "Это ваш собранный двоичный пакет. Вы", "можете использовать dpkg для его установки.", kKeep},
+    {"indented_first_line_as_full_as_its_indent_joined", Greedy(40, Layout::kIndent),
+     "It was late.", "    The keeper climbed the stairs of", "lighthouse each evening before dark.",
+     "    Another paragraph begins.", kJoin},
+    // A line of verse may reach half the width: a capital after it is the next line of verse.
+    {"capital_after_a_half_width_line_kept", Balanced(40, Layout::kBlank, 12), "",
+     "У Кларисы денег мало,", "Ты богат, иди к венцу:", "И богатство ей пристало,", kKeep, true},
+    // A dash before a lowercase word does not open a sentence, where only lengths mark paragraphs.
+    {"full_line_before_a_dash_and_a_lowercase_word_joined",
+     EndsParagraphs(Greedy(40, Layout::kFlush), /*secondLinesGoOn=*/true),
+     "and when the rain came they went inside", "and at last she put it to him so quiet.",
+     "- he said nothing at all.", "The next day was bright and they went on", kJoin, false,
+     /*beforeOpensParagraph=*/false},
+    // A dash before a word in capitals is no heading: it goes on with the open sentence.
+    {"dash_before_capitals_after_an_open_sentence_joined", Balanced(60, Layout::kIndent, 8),
+     "   Когда думаешь, что знаешь все, что можно знать о них,",
+     "и понимаешь, что знаешь все на свете, а тут вдруг", "- ТАКОЕ!", "   Используйте это поле.",
+     kJoin},
+    // A block of two short lines is a couplet; a block's first line before a lowercase one that
+    // the block goes on with is a paragraph's first line, however early it ended.
+    {"two_line_block_of_verse_kept", Balanced(40, Layout::kBlank, 12), "",
+     "Простим горячке юных лет", "И юный жар, и юный бред.", "", kKeep, true},
+    {"block_first_line_ended_early_joined", Balanced(50, Layout::kBlank, 12), "",
+     "Например, в лицензиях некоторых", "пакетов запрещается их коммерческое",
+     "распространение. Другие пакеты", kJoin, true},
+    // Where only lengths mark paragraphs and full sentence ends often end them, a full line
+    // still goes on when it follows a short line: it is its paragraph's first line.
+    {"full_sentence_end_after_a_full_line_kept", EndsParagraphs(Greedy(40, Layout::kFlush)),
+     "and when the rain came they went inside", "and sat by the fire until it was late.",
+     "Then they slept.", "The next day was bright and they went on", kKeep},
+    {"full_sentence_end_on_a_first_line_joined", EndsParagraphs(Greedy(40, Layout::kFlush)),
+     "It was over.", "And they sat by the fire until late.", "Then they slept.",
+     "The next day was bright and they went on", kJoin},
+    // ... and, where paragraphs run longer, when it is a paragraph's second line.
+    {"full_sentence_end_on_a_second_line_joined",
+     EndsParagraphs(Greedy(40, Layout::kFlush), /*secondLinesGoOn=*/true),
+     "and when the rain came they went inside", "and sat by the fire until it was late.",
+     "Then they slept.", "The next day was bright and they went on", kJoin},
+    {"full_sentence_end_on_a_third_line_kept",
+     EndsParagraphs(Greedy(40, Layout::kFlush), /*secondLinesGoOn=*/true),
+     "and when the rain came they went inside", "and sat by the fire until it was late.",
+     "Then they slept.", "The next day was bright and they went on", kKeep, false,
+     /*beforeOpensParagraph=*/false},
+};
+
+class RuleTable : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(RuleTable, DecidesTheBreak) {
+  const RuleCase& c = GetParam();
+  const auto describe = [](const std::string& line) {
+    return DescribeLine(line, Script::kUtf8, /*countChars=*/true);
+  };
+  std::optional<LineFeatures> before = c.before ? std::optional(describe(*c.before)) : std::nullopt;
+  if (before) {
+    before->afterShortLine = c.beforeOpensParagraph;
+  }
+  LineFeatures a = describe(c.a);
+  a.opensBlock = c.aOpensBlock;
+  a.afterShortLine = !before || before->blank || EndsShort(before->length, a, c.style);
+  const LineFeatures b = describe(c.b);
+  const std::optional<LineFeatures> after =
+      c.after ? std::optional(describe(*c.after)) : std::nullopt;
+  const BreakContext context{before ? &*before : nullptr, a, b, after ? &*after : nullptr};
+  EXPECT_EQ(DecideBreak(context, c.style, UnwrapOptions{}), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RuleTable, ::testing::ValuesIn(kRuleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the rules read off a line's start.
+TEST(LineFeatures, ReadsHowALineBegins) {
+  const auto describe = [](std::string_view line) {
+    return DescribeLine(line, Script::kUtf8, /*countChars=*/true);
+  };
+  // A compound word breaks after its hyphen only between two letters on each side.
+  EXPECT_EQ(describe("well-known words").firstChunk, 5u);
+  EXPECT_EQ(describe("jack-o-lantern").firstChunk, 5u);
+  EXPECT_EQ(describe("debian-i18n for").firstChunk, 11u);
+  EXPECT_EQ(describe("package-2 is").firstChunk, 9u);
+
+  EXPECT_TRUE(describe("6.2.3. Длинное описание").sectionNumber);
+  EXPECT_TRUE(describe("12.2. Lists").sectionNumber);
+  EXPECT_FALSE(describe("7. An item").sectionNumber);
+  EXPECT_FALSE(describe("3.14 is pi").sectionNumber);
+  EXPECT_FALSE(describe("1.2.3").sectionNumber);
+
+  EXPECT_TRUE(describe("- все здесь").dashBeforeLowercase);
+  EXPECT_TRUE(describe("—  и только").dashBeforeLowercase);
+  EXPECT_FALSE(describe("— Все здесь").dashBeforeLowercase);
+  EXPECT_FALSE(describe("все - здесь").dashBeforeLowercase);
+}
+
+}  // namespace
+}  // namespace linejoin

@@ -1,0 +1,66 @@
+// The worker pool runs every task of a call once, on several threads, and passes a failure on.
+#include "convert/unwrap/worker_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace linejoin {
+namespace {
+
+TEST(WorkerPool, RunsEveryTaskOnceCallAfterCall) {
+  for (const std::size_t threads : {1, 2, 5}) {
+    WorkerPool pool(threads);
+    EXPECT_EQ(pool.Threads(), threads);
+    for (const std::size_t count : {0, 1, 3, 64}) {
+      std::vector<std::atomic<int>> runs(count);
+      pool.Run(count, [&](std::size_t i) { ++runs[i]; });
+      for (std::size_t i = 0; i < count; ++i) {
+        ASSERT_EQ(runs[i].load(), 1) << threads << " threads, task " << i << " of " << count;
+      }
+    }
+  }
+}
+
+TEST(WorkerPool, UsesThreadsBesideTheCallers) {
+  WorkerPool pool(3);
+  std::mutex mutex;
+  std::set<std::thread::id> seen;
+  // Each task waits for the others to start, so one thread cannot run them all.
+  std::atomic<int> started{0};
+  pool.Run(3, [&](std::size_t) {
+    ++started;
+    while (started < 3) {
+      std::this_thread::yield();
+    }
+    const std::lock_guard<std::mutex> lock(mutex);
+    seen.insert(std::this_thread::get_id());
+  });
+  EXPECT_EQ(seen.size(), 3u);
+  EXPECT_TRUE(seen.count(std::this_thread::get_id()));
+}
+
+TEST(WorkerPool, AFailingTaskIsThrownAfterTheOthersRan) {
+  WorkerPool pool(4);
+  std::atomic<int> ran{0};
+  EXPECT_THROW(pool.Run(16,
+                        [&](std::size_t i) {
+                          ++ran;
+                          if (i % 5 == 2) {
+                            throw std::runtime_error("task failed");
+                          }
+                        }),
+               std::runtime_error);
+  EXPECT_EQ(ran.load(), 16);
+  // The pool goes on working after a failure.
+  ran = 0;
+  pool.Run(8, [&](std::size_t) { ++ran; });
+  EXPECT_EQ(ran.load(), 8);
+}
+
+}  // namespace
+}  // namespace linejoin
