@@ -1,6 +1,8 @@
 // What the analysis of a text finds, and the overrides a user may give in its place.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,6 +18,12 @@ enum class Encoding { kSingleByte, kUtf8, kUtf16Le, kUtf16Be };
 enum class Script : std::uint8_t { kUtf8, kWindows1251, kKoi8R };
 // How kept breaks are written: with their own bytes, or all as LF or CR LF.
 enum class EolChoice { kKeep, kLf, kCrLf };
+// The markup a text is written in: none found (quoting prefixes are still read), Markdown, or
+// none at all because the user said so (only white space is changed, no prefix is read).
+enum class Markup : std::uint8_t { kPlain, kMarkdown, kNone };
+
+// The deepest level of quoting whose lines get a wrap width of their own; deeper ones share it.
+inline constexpr std::size_t kQuoteWidthLevels = 4;
 
 // The conventions of one text, as read from it (or forced by the user).
 struct TextConventions {
@@ -32,6 +40,20 @@ struct TextConventions {
   bool greedy = true;
   std::size_t slack = 0;
   bool hyphenBreaks = false;
+  // It broke paths and addresses after a slash ("/dev/" + "mapper/"), to be joined without a
+  // space.
+  bool slashBreaks = false;
+  // It justified its lines: every full line runs to exactly `width`, its word gaps widened.
+  bool justified = false;
+  // The markup of the text; the mark that opens a quoting prefix ('>', or '|' where the text
+  // quotes so); and whether the text is in format=flowed, where a line that ends in a space is
+  // wrapped and every other one ends where it should.
+  Markup markup = Markup::kPlain;
+  char quoteMark = '>';
+  bool flowed = false;
+  // The wrap width of quoted lines by their level, prefix included: a mail client may wrap the
+  // quoted text before or after adding its prefix. 0 where a level shows none of its own.
+  std::array<std::uint32_t, kQuoteWidthLevels> quotedWidths{};
   // Where nothing but the short last line marks a paragraph's end: whether a line that ends a
   // sentence before a capital ends its paragraph even when it is full, and otherwise how early
   // such a line may end and still be taken as wrapped.
@@ -50,7 +72,19 @@ struct UnwrapOptions {
   std::optional<CountingUnit> unit;
   EolChoice eol = EolChoice::kKeep;
   bool dehyphenate = false;
+  std::optional<Markup> markup;  // kMarkdown or kNone
 };
+
+// The wrap width of lines quoted to `depth` levels: their own where their level shows one, else
+// that of the nearest shallower level that does, else the text's.
+inline std::size_t WidthAtDepth(const TextConventions& conventions, std::size_t depth) {
+  for (std::size_t level = std::min(depth, kQuoteWidthLevels); level > 0; --level) {
+    if (conventions.quotedWidths[level - 1] != 0) {
+      return conventions.quotedWidths[level - 1];
+    }
+  }
+  return conventions.width;
+}
 
 // Counts of one run of the automatic mode, for --explain.
 struct UnwrapStats {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "convert/unwrap/block_rules.h"
+
 namespace linejoin {
 
 namespace {
@@ -92,8 +94,22 @@ bool BeginsStructure(const LineFeatures& b, const LineFeatures* c, const TextCon
   return shortFollows && !c->listItem && OpensSentence(c->opening) && c->opening != Opening::kDigit;
 }
 
+// The wrapper broke a word where no space was: after a hyphen, a typesetter's hyphen or a slash.
+bool BrokenInAWord(const LineFeatures& a, const TextConventions& style) {
+  if (a.trailingSpace) {
+    return false;
+  }
+  return a.closing == Closing::kHyphenAfterLetter || a.closing == Closing::kTypesetHyphen ||
+         (a.closing == Closing::kSlash && style.slashBreaks);
+}
+
 BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextConventions& style,
                      const UnwrapOptions& options) {
+  // A typesetter's hyphen stays where it broke the word, and so does a slash.
+  if (!a.trailingSpace && (a.closing == Closing::kTypesetHyphen ||
+                           (a.closing == Closing::kSlash && style.slashBreaks))) {
+    return BreakDecision::kJoinWithoutSpace;
+  }
   // A wrapper that breaks after hyphens breaks after a dash of hyphens too: "anyway--" + "he".
   if (a.closing == Closing::kDashAfterWord && style.hyphenBreaks && !a.trailingSpace) {
     return BreakDecision::kJoinWithoutSpace;
@@ -112,8 +128,9 @@ bool EndsShort(std::size_t length, const LineFeatures& next, const TextConventio
   return IsShort(length, &next, conventions);
 }
 
-BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
-                          const UnwrapOptions& options) {
+// The rules of paragraphs, for a break inside a block of prose.
+BreakDecision DecideInProse(const BreakContext& context, const TextConventions& conventions,
+                            const UnwrapOptions& options) {
   const LineFeatures& a = context.a;
   const LineFeatures& b = context.b;
   const LineFeatures* c = context.after;
@@ -133,7 +150,7 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
     return BreakDecision::kKeep;
   }
   const std::size_t nextWord = conventions.hyphenBreaks ? b.firstChunk : b.firstWord;
-  const bool hyphenated = a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace;
+  const bool hyphenated = BrokenInAWord(a, conventions);
   // "well-" + "known": the rest of the word, without a space, did not fit either.
   const std::size_t needed = hyphenated ? nextWord : nextWord + 1;
   const bool full = a.length + needed > width;
@@ -215,6 +232,30 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
     return BreakDecision::kKeep;
   }
   return Joined(a, b, conventions, options);
+}
+
+BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
+                          const UnwrapOptions& options) {
+  const LineFeatures& a = context.a;
+  const BlockVerdict verdict = ReadBlocks(a, context.b, context.after, conventions);
+  if (verdict == BlockVerdict::kKeep) {
+    return BreakDecision::kKeep;
+  }
+  if (verdict == BlockVerdict::kJoin) {
+    return Joined(a, context.b, conventions, options);
+  }
+  // Quoted lines wrap at the width of their level.
+  const std::size_t width = WidthAtDepth(conventions, a.quoteDepth);
+  TextConventions quoted;
+  const TextConventions& style = width == conventions.width ? conventions : (quoted = conventions);
+  quoted.width = width;
+  if (verdict == BlockVerdict::kHangingProse) {
+    // Read as if the item's text began at the margin, where its first line begins.
+    LineFeatures b = context.b;
+    b.indent = a.indent;
+    return DecideInProse({context.before, a, b, context.after}, style, options);
+  }
+  return DecideInProse(context, style, options);
 }
 
 }  // namespace linejoin

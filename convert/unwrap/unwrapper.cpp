@@ -40,6 +40,7 @@ struct HeldLine {
 
 struct Unwrapper::State {
   TextConventions conventions;
+  LineReading reading;
   UnwrapOptions options;
   LineSplitter splitter;
   UnwrapStats stats;
@@ -89,16 +90,18 @@ struct Unwrapper::State {
     runBegin = runEnd = 0;
   }
 
-  void WriteText(HeldLine& line) {
+  // Writes the text of `line`; one joined onto the line before goes without its margin.
+  void WriteText(HeldLine& line, bool joined) {
     line.textWritten = true;
     if (!line.owned) {
       return;
     }
     const std::size_t shown = line.textSize - (line.hyphenHeld ? 1 : 0);
+    const std::size_t from = joined ? std::min<std::size_t>(line.features.contentStart, shown) : 0;
     if (line.inPiece) {
-      EmitFromPiece(line.offset, line.offset + shown);
+      EmitFromPiece(line.offset + from, line.offset + shown);
     } else {
-      Emit(line.text.substr(0, shown));
+      Emit(line.text.substr(from, shown - from));
     }
   }
 
@@ -160,7 +163,7 @@ struct Unwrapper::State {
     --count;
     havePrevious = true;
     if (count > 0 && !Held(0).textWritten) {
-      WriteText(Held(0));
+      WriteText(Held(0), decision != BreakDecision::kKeep);
     }
   }
 
@@ -187,7 +190,7 @@ struct Unwrapper::State {
       if (firstLine && text.starts_with(kBom)) {
         text.remove_prefix(kBom.size());
       }
-      DescribeLine(text, conventions.script, conventions.unit == CountingUnit::kChars, features);
+      DescribeLine(text, reading, features);
       if (line.fragment) {
         fragmentedIndent = 0;
         fragmentedContent = AddIndent(text, fragmentedIndent);
@@ -246,7 +249,7 @@ struct Unwrapper::State {
     next.breakEnd = line.breakEnd;
     next.text = line.inPiece ? std::string_view() : line.text;
     if (count == 1 && !next.textWritten) {
-      WriteText(next);
+      WriteText(next, false);
     }
     Decide(line);
     if (!next.inPiece && !next.textWritten) {
@@ -306,6 +309,7 @@ Unwrapper::Unwrapper(const TextConventions& conventions, const UnwrapOptions& op
     : state_(std::make_unique<State>()) {
   CheckUnwrappable(conventions);
   state_->conventions = conventions;
+  state_->reading = ReadingOf(conventions);
   state_->options = options;
   state_->owned = owned;
   state_->firstLine = owned.textStart;

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::abort();
   }
-  if (linejoin::testing::FirstChangeButWhiteSpace(text, whole.Text(), options.dehyphenate) !=
+  if (linejoin::testing::FirstChangeButJoins(text, whole.Text(), options.dehyphenate) !=
       std::string_view::npos) {
     std::abort();
   }

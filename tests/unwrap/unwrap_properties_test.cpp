@@ -87,10 +87,10 @@ Cuts RandomCuts(std::mt19937& random, std::size_t longest) {
   return cuts;
 }
 
-// The output has the input's bytes but white space; with dehyphenate some '-' may be gone too.
+// The output is the input with some breaks joined; with dehyphenate some '-' may be gone too.
 ::testing::AssertionResult IsExact(std::string_view input, std::string_view output,
                                    bool dehyphenate) {
-  const std::size_t change = testing::FirstChangeButWhiteSpace(input, output, dehyphenate);
+  const std::size_t change = testing::FirstChangeButJoins(input, output, dehyphenate);
   if (change == std::string_view::npos) {
     return ::testing::AssertionSuccess();
   }

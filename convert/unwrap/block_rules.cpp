@@ -1,0 +1,62 @@
+// ReadBlocks: what is not prose keeps its breaks, whatever its lengths say.
+#include "convert/unwrap/block_rules.h"
+
+namespace linejoin {
+
+namespace {
+
+// Runs of this many spaces inside a line set its text in columns; two follow many a sentence.
+constexpr std::uint8_t kColumnGap = 3;
+
+// A line that a justifying wrapper filled: its widened gaps are no columns.
+bool FilledByJustifying(const LineFeatures& line, const TextConventions& conventions) {
+  return conventions.justified && line.length == WidthAtDepth(conventions, line.quoteDepth);
+}
+
+bool SetInColumns(const LineFeatures& line, const TextConventions& conventions) {
+  return line.widestGap >= kColumnGap && !FilledByJustifying(line, conventions);
+}
+
+// Markdown reads these as blocks of their own, or breaks the line there, so a join would change
+// what the text shows.
+bool MarkdownKeeps(const LineFeatures& a, const LineFeatures& b) {
+  return a.hardBreak || a.markdownBlock || b.markdownBlock || b.listItem ||
+         b.opening == Opening::kBullet;
+}
+
+// `b` goes on with the text of the list item or tagged paragraph that `a` opens. Where indents
+// open paragraphs, an indented line after a dash opens one rather than hanging from the dash.
+bool HangsFrom(const LineFeatures& a, const LineFeatures& b, const TextConventions& conventions) {
+  const bool indentsOpen =
+      conventions.layout == Layout::kIndent || conventions.layout == Layout::kMixed;
+  return a.hangIndent > a.indent && b.indent == a.hangIndent && !indentsOpen;
+}
+
+}  // namespace
+
+BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
+                        const TextConventions& conventions) {
+  static_cast<void>(after);
+  if (a.blank || b.blank || a.quoteDepth != b.quoteDepth || a.preformatted || b.preformatted) {
+    return BlockVerdict::kKeep;
+  }
+  if (conventions.flowed) {
+    // "-- " opens a signature and is never a soft break.
+    const bool soft = a.trailingSpace && !(a.separator && a.length == 2);
+    return soft ? BlockVerdict::kJoin : BlockVerdict::kKeep;
+  }
+  if (a.separator || b.separator || a.tableRow || b.tableRow || a.fence || b.fence ||
+      a.programText || b.programText) {
+    return BlockVerdict::kKeep;
+  }
+  if (conventions.markup == Markup::kMarkdown && MarkdownKeeps(a, b)) {
+    return BlockVerdict::kKeep;
+  }
+  const bool hanging = HangsFrom(a, b, conventions);
+  if ((SetInColumns(a, conventions) && !hanging) || SetInColumns(b, conventions)) {
+    return BlockVerdict::kKeep;
+  }
+  return hanging ? BlockVerdict::kHangingProse : BlockVerdict::kProse;
+}
+
+}  // namespace linejoin
