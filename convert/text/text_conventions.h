@@ -24,6 +24,8 @@ enum class Markup : std::uint8_t { kPlain, kMarkdown, kNone };
 
 // The deepest level of quoting whose lines get a wrap width of their own; deeper ones share it.
 inline constexpr std::size_t kQuoteWidthLevels = 4;
+// Lines indented by 1 to this many columns may get a wrap width of their own.
+inline constexpr std::size_t kMarginWidthLevels = 24;
 
 // The conventions of one text, as read from it (or forced by the user).
 struct TextConventions {
@@ -54,6 +56,9 @@ struct TextConventions {
   // The wrap width of quoted lines by their level, prefix included: a mail client may wrap the
   // quoted text before or after adding its prefix. 0 where a level shows none of its own.
   std::array<std::uint32_t, kQuoteWidthLevels> quotedWidths{};
+  // The wrap width of unquoted lines by their indent, where a margin's prose wraps short of the
+  // text's width (as a browser's dump sets its text); 0 where it does not.
+  std::array<std::uint16_t, kMarginWidthLevels> marginWidths{};
   // Where nothing but the short last line marks a paragraph's end: whether a line that ends a
   // sentence before a capital ends its paragraph even when it is full, and otherwise how early
   // such a line may end and still be taken as wrapped.
@@ -75,13 +80,19 @@ struct UnwrapOptions {
   std::optional<Markup> markup;  // kMarkdown or kNone
 };
 
-// The wrap width of lines quoted to `depth` levels: their own where their level shows one, else
-// that of the nearest shallower level that does, else the text's.
-inline std::size_t WidthAtDepth(const TextConventions& conventions, std::size_t depth) {
+// The wrap width of a line quoted to `depth` levels and indented by `indent` columns after its
+// prefix: that of its level where it shows one (else of the nearest shallower level that does),
+// of its margin where it is unquoted and its margin shows one, else the text's.
+inline std::size_t WidthOfLine(const TextConventions& conventions, std::size_t depth,
+                               std::size_t indent) {
   for (std::size_t level = std::min(depth, kQuoteWidthLevels); level > 0; --level) {
     if (conventions.quotedWidths[level - 1] != 0) {
       return conventions.quotedWidths[level - 1];
     }
+  }
+  if (depth == 0 && indent >= 1 && indent <= kMarginWidthLevels &&
+      conventions.marginWidths[indent - 1] != 0) {
+    return conventions.marginWidths[indent - 1];
   }
   return conventions.width;
 }

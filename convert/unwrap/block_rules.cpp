@@ -10,7 +10,8 @@ constexpr std::uint8_t kColumnGap = 3;
 
 // A line that a justifying wrapper filled: its widened gaps are no columns.
 bool FilledByJustifying(const LineFeatures& line, const TextConventions& conventions) {
-  return conventions.justified && line.length == WidthAtDepth(conventions, line.quoteDepth);
+  return conventions.justified &&
+         line.length == WidthOfLine(conventions, line.quoteDepth, line.indent);
 }
 
 bool SetInColumns(const LineFeatures& line, const TextConventions& conventions) {

@@ -67,6 +67,22 @@ struct TextAnalyzer::State {
   std::uint64_t blankRuns = 0;
   std::uint64_t indentedStarts = 0;
 
+  // The lengths of lines that the next line of their block goes on from in lowercase, by level
+  // of quoting: they show where the wrapper ended its lines, whatever the code, tables and
+  // addresses beside them run to.
+  std::array<std::array<std::uint32_t, kLongestCounted + 1>, kQuoteWidthLevels + 1> edges{};
+  // The same of unquoted lines by their indent, 1 to kMarginWidthLevels columns.
+  std::array<std::array<std::uint32_t, kLongestCounted + 1>, kMarginWidthLevels> marginEdges{};
+  // Lines whose gaps run to two spaces and more, by length: a justifying wrapper's full lines.
+  std::array<std::uint32_t, kLongestCounted + 1> gapped{};
+  std::uint64_t softBreaks = 0;   // lines that end in a space and that their block goes on from
+  std::uint64_t spaceEnds = 0;    // lines that end in a space
+  std::uint64_t slashBreaks = 0;  // lines ending in a slash that a word goes on from
+  // Marks of Markdown: fences, headings, and links in its own form.
+  std::uint64_t fences = 0;
+  std::uint64_t headings = 0;
+  std::uint64_t links = 0;
+
   bool havePrevious = false;
   LineFeatures previous;
   bool previousIndentedAfterFlat = false;
@@ -155,6 +171,11 @@ struct TextAnalyzer::State {
       gaps += counts.gaps;
       sentenceGaps += counts.sentenceEnds;
     }
+    if (!features.blank) {
+      const std::string_view content = text.substr(features.contentStart);
+      headings += features.markdownBlock && content.starts_with('#');
+      links += content.find("](") != std::string_view::npos;
+    }
     Count(features, tooLong ? kLongestCounted : text.size());
   }
 
@@ -163,6 +184,9 @@ struct TextAnalyzer::State {
       ++nonBlank;
       ++lengths[Bin(line.length, kLongestCounted)];
       ++byteLengths[Bin(bytes, kLongestCounted)];
+      gapped[Bin(line.length, kLongestCounted)] += line.widestGap >= 2;
+      spaceEnds += line.trailingSpace;
+      fences += line.fence;
     }
     if (havePrevious) {
       CountPair(previous, line);
@@ -173,6 +197,24 @@ struct TextAnalyzer::State {
     havePrevious = true;
   }
 
+  // The pairs of lines of one block of prose: where its wrapper ended lines, and how.
+  void CountBlockPair(const LineFeatures& a, const LineFeatures& b) {
+    if (a.quoteDepth != b.quoteDepth || a.separator || a.tableRow || a.programText || b.tableRow ||
+        (b.indent != a.indent && b.indent != a.hangIndent)) {
+      return;
+    }
+    softBreaks += a.trailingSpace;
+    const bool goesOn = b.opening == Opening::kLowercase || b.opening == Opening::kOther;
+    slashBreaks += a.closing == Closing::kSlash && !a.trailingSpace && goesOn;
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && a.widestGap < 3) {
+      const std::size_t length = Bin(a.length, kLongestCounted);
+      ++edges[std::min<std::size_t>(a.quoteDepth, kQuoteWidthLevels)][length];
+      if (a.quoteDepth == 0 && a.indent >= 1 && a.indent <= kMarginWidthLevels) {
+        ++marginEdges[a.indent - 1][length];
+      }
+    }
+  }
+
   void CountPair(const LineFeatures& a, const LineFeatures& b) {
     if (!a.blank && b.blank) {
       ++blankRuns;
@@ -180,6 +222,7 @@ struct TextAnalyzer::State {
     if (a.blank || b.blank) {
       return;
     }
+    CountBlockPair(a, b);
     // An indented line that begins a paragraph: lines that follow it are not indented.
     if (previousIndentedAfterFlat && b.indent < a.indent) {
       ++indentedStarts;
@@ -263,6 +306,37 @@ std::size_t WidthOf(const std::array<std::uint64_t, kLongestCounted + 1>& length
     near += lengths[length];
   }
   return near * 100 >= lines * 15 && width > 1 ? width : 0;
+}
+
+// Where a wrapper ended the lines of its blocks: the longest length that enough of the lines a
+// block goes on from reach. Beside `lengthsWidth`, the width the lengths of all lines show, it
+// holds where that is none, or runs past the edge by more than a column: the long lines were
+// code, tables or addresses, not prose.
+std::size_t EdgeWidth(std::size_t lengthsWidth,
+                      const std::array<std::uint32_t, kLongestCounted + 1>& edges) {
+  constexpr std::uint64_t kFewestEdges = 8;
+  std::uint64_t total = 0;
+  for (const std::uint32_t count : edges) {
+    total += count;
+  }
+  if (total < kFewestEdges) {
+    return lengthsWidth;
+  }
+  const std::uint64_t needed = std::max<std::uint64_t>(3, (total * 4 + 999) / 1000);
+  std::size_t edge = 0;
+  for (std::size_t length = kLongestCounted - 1; length >= 1 && edge == 0; --length) {
+    std::uint64_t band = 0;
+    for (std::size_t below = length; below + 4 > length && below >= 1; --below) {
+      band += edges[below];
+    }
+    if (edges[length] > 0 && band >= needed) {
+      edge = length;
+    }
+  }
+  if (edge == 0 || (lengthsWidth != 0 && lengthsWidth <= edge + 1)) {
+    return lengthsWidth;
+  }
+  return edge;
 }
 
 // The slack that all but 3 % of the early breaks of these pairs stay within, up to `widest`.
@@ -392,6 +466,19 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
   found.unit = overrides.unit.value_or(found.unit);
   const bool byteWidths = found.unit == CountingUnit::kBytes && s.linesValid;
   found.width = WidthOf(byteWidths ? s.byteLengths : s.lengths, s.nonBlank);
+  if (!byteWidths) {
+    found.width = EdgeWidth(found.width, s.edges[0]);
+    for (std::size_t level = 1; level <= kQuoteWidthLevels; ++level) {
+      found.quotedWidths[level - 1] = static_cast<std::uint32_t>(EdgeWidth(0, s.edges[level]));
+    }
+    // A margin gets a width of its own only where its prose wraps short of the text's.
+    for (std::size_t indent = 1; indent <= kMarginWidthLevels && found.width > 0; ++indent) {
+      const std::size_t edge = EdgeWidth(0, s.marginEdges[indent - 1]);
+      if (edge > 0 && edge + 1 < found.width) {
+        found.marginWidths[indent - 1] = static_cast<std::uint16_t>(edge);
+      }
+    }
+  }
   found.width = overrides.width.value_or(found.width);
 
   const bool blank = s.blankRuns * 100 >= s.nonBlank * 3 && s.blankRuns >= 2;
@@ -404,7 +491,28 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
 
   ReadWrapStyle(s, found);
   found.hyphenBreaks = s.hyphenBreaks >= 3 && s.hyphenBreaks * 500 >= s.nonBlank;
+  ReadDocumentStyle(s, found, overrides);
   return found;
+}
+
+// What documents show beside prose: justified lines, addresses broken after slashes, format=flowed,
+// Markdown.
+void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
+                                     const UnwrapOptions& overrides) {
+  const std::size_t width = std::min<std::size_t>(found.width, kLongestCounted);
+  found.justified = width > 0 && s.gapped[width] >= 5 && s.gapped[width] * 3 >= s.lengths[width];
+  // Prose ends a line with a path now and then; a wrapper that breaks paths does so often.
+  found.slashBreaks = s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank;
+  // Soft breaks mark most lines, and few lines end in a space where their block ends.
+  found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
+                 (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;
+  const bool markdown = s.fences >= 2 || (s.headings >= 2 && s.links >= 2) || s.links >= 8;
+  found.markup = markdown ? Markup::kMarkdown : Markup::kPlain;
+  found.markup = overrides.markup.value_or(found.markup);
+  if (found.markup == Markup::kNone) {
+    found.flowed = false;
+    found.quotedWidths = {};
+  }
 }
 
 TextConventions AnalyzeText(std::string_view text, const UnwrapOptions& overrides) {

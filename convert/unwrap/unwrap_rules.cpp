@@ -244,8 +244,8 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   if (verdict == BlockVerdict::kJoin) {
     return Joined(a, context.b, conventions, options);
   }
-  // Quoted lines wrap at the width of their level.
-  const std::size_t width = WidthAtDepth(conventions, a.quoteDepth);
+  // Quoted lines wrap at the width of their level, and a margin's lines may wrap at its own.
+  const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
   TextConventions quoted;
   const TextConventions& style = width == conventions.width ? conventions : (quoted = conventions);
   quoted.width = width;
