@@ -46,8 +46,8 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
     const bool soft = a.trailingSpace && !(a.separator && a.length == 2);
     return soft ? BlockVerdict::kJoin : BlockVerdict::kKeep;
   }
-  if (a.separator || b.separator || a.tableRow || b.tableRow || a.fence || b.fence ||
-      a.programText || b.programText) {
+  if (a.separator || b.separator || a.tableRow || b.tableRow || a.fenceMark != '\0' ||
+      b.fenceMark != '\0' || a.programText || b.programText) {
     return BlockVerdict::kKeep;
   }
   if (conventions.markup == Markup::kMarkdown && MarkdownKeeps(a, b)) {

@@ -54,7 +54,8 @@ struct LineFeatures {
   bool separator = false;            // no letter or digit: a rule, a separator, an underline
   bool tableRow = false;             // cells between bars, a grid table's rule, box drawing
   bool programText = false;          // a shell prompt, or a line that ends as program text does
-  bool fence = false;                // ``` or ~~~: Markdown's fenced code opens or closes here
+  char fenceMark = '\0';             // '`' or '~': a fence of Markdown's code opens or closes
+  std::uint8_t fenceLength = 0;      // the marks of the fence, at most 255
   bool markdownBlock = false;        // "# Title", an HTML tag, "[label]: url": Markdown's own
   bool hardBreak = false;            // ends in two spaces or a backslash: Markdown's line break
   // Set by the reader of the lines, which knows the line before: that line is blank or ended

@@ -96,8 +96,13 @@ bool IsProgramText(std::string_view content) {
   return last == '{' || last == '}' || last == '\\';
 }
 
-bool IsFence(std::string_view content) {
-  return content.starts_with("```") || content.starts_with("~~~");
+// "```" or "~~~" and more of the same: the length of the run; 0 for none.
+std::size_t FenceLength(std::string_view content) {
+  if (!content.starts_with("```") && !content.starts_with("~~~")) {
+    return 0;
+  }
+  const std::size_t run = content.find_first_not_of(content[0]);
+  return run == std::string_view::npos ? content.size() : run;
 }
 
 // "# Title", "<div>", "<!-- ... -->", "[label]: address": a block Markdown reads as its own.
@@ -198,7 +203,10 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
   features.tableRow = IsTableRow(content);
   features.widestGap = WidestGap(content);
   features.programText = IsProgramText(content);
-  features.fence = IsFence(content);
+  if (const std::size_t fence = FenceLength(content); fence > 0) {
+    features.fenceMark = content[0];
+    features.fenceLength = static_cast<std::uint8_t>(std::min<std::size_t>(fence, 255));
+  }
   features.markdownBlock = OpensMarkdownBlock(content);
   std::size_t textStart = ListMarkerBytes(content, reader);
   if (textStart == 0) {

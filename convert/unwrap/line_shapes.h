@@ -9,10 +9,10 @@
 
 namespace linejoin {
 
-// Sets the shape fields of `features` (separator, tableRow, programText, fence, markdownBlock,
-// widestGap, and hangIndent from `indent`, the columns of white space before `content` after any
-// quoting prefix) for the text of a line,
-// `content`, which begins and ends with other than white space; `reader` reads `content`.
+// Sets the shape fields of `features` (separator, tableRow, programText, fenceMark and fenceLength,
+// markdownBlock, widestGap, and hangIndent from `indent`, the columns of white space before
+// `content` after any quoting prefix) for the text of a line, `content`, which begins and ends with
+// other than white space; `reader` reads `content`.
 void ReadLineShape(std::string_view content, const CharReader& reader, std::uint32_t indent,
                    bool countChars, LineFeatures& features);
 

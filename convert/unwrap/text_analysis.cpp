@@ -24,6 +24,8 @@ constexpr std::size_t kPairWords = 32;
 constexpr std::uint64_t kCodePageSample = 1 << 20;
 
 constexpr std::uint64_t kSentenceSample = 5000;
+// A level of quoting shows its own width in this many lines that a quoted line goes on from.
+constexpr std::uint64_t kFewestQuotedEdges = 3;
 // How much of a text, in whole lines, its statistics are read from.
 constexpr std::uint64_t kStatisticsLead = 1 << 19;
 std::size_t Bin(std::size_t value, std::size_t last) {
@@ -186,7 +188,7 @@ struct TextAnalyzer::State {
       ++byteLengths[Bin(bytes, kLongestCounted)];
       gapped[Bin(line.length, kLongestCounted)] += line.widestGap >= 2;
       spaceEnds += line.trailingSpace;
-      fences += line.fence;
+      fences += line.fenceMark == '`';
     }
     if (havePrevious) {
       CountPair(previous, line);
@@ -312,17 +314,20 @@ std::size_t WidthOf(const std::array<std::uint64_t, kLongestCounted + 1>& length
 // block goes on from reach. Beside `lengthsWidth`, the width the lengths of all lines show, it
 // holds where that is none, or runs past the edge by more than a column: the long lines were
 // code, tables or addresses, not prose.
+// `fewest` lines in all show an edge; a quoted passage of a mail may have no more than a few.
 std::size_t EdgeWidth(std::size_t lengthsWidth,
-                      const std::array<std::uint32_t, kLongestCounted + 1>& edges) {
-  constexpr std::uint64_t kFewestEdges = 8;
+                      const std::array<std::uint32_t, kLongestCounted + 1>& edges,
+                      std::uint64_t fewest = 8) {
   std::uint64_t total = 0;
   for (const std::uint32_t count : edges) {
     total += count;
   }
-  if (total < kFewestEdges) {
+  if (total < fewest) {
     return lengthsWidth;
   }
-  const std::uint64_t needed = std::max<std::uint64_t>(3, (total * 4 + 999) / 1000);
+  // Among a few lines the longest is the edge; among many, a few long ones may be something else.
+  const std::uint64_t needed =
+      total < 3 * fewest ? 1 : std::max<std::uint64_t>(3, (total * 4 + 999) / 1000);
   std::size_t edge = 0;
   for (std::size_t length = kLongestCounted - 1; length >= 1 && edge == 0; --length) {
     std::uint64_t band = 0;
@@ -468,8 +473,13 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
   found.width = WidthOf(byteWidths ? s.byteLengths : s.lengths, s.nonBlank);
   if (!byteWidths) {
     found.width = EdgeWidth(found.width, s.edges[0]);
+    // A level gets a width of its own only where its lines run past the text's: the prefix was
+    // put before lines already wrapped.
     for (std::size_t level = 1; level <= kQuoteWidthLevels; ++level) {
-      found.quotedWidths[level - 1] = static_cast<std::uint32_t>(EdgeWidth(0, s.edges[level]));
+      const std::size_t edge = EdgeWidth(0, s.edges[level], kFewestQuotedEdges);
+      if (edge > found.width + 1) {
+        found.quotedWidths[level - 1] = static_cast<std::uint32_t>(edge);
+      }
     }
     // A margin gets a width of its own only where its prose wraps short of the text's.
     for (std::size_t indent = 1; indent <= kMarginWidthLevels && found.width > 0; ++indent) {

@@ -140,7 +140,9 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
                          (context.before != nullptr && IsFarShort(*context.before, conventions) &&
                           FollowedInBlock(*context.before, &a)));
   const std::size_t width = conventions.width;
-  if (a.blank || b.blank || width == 0 || a.length > width) {
+  // The width is read off the lines a wrapper ended, which may all stop a column short of it; a
+  // line longer by more is not its work.
+  if (a.blank || b.blank || width == 0 || a.length > width + 1) {
     return BreakDecision::kKeep;
   }
   if (b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent != a.indent)) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "convert/failures/failures.h"
@@ -42,6 +43,8 @@ struct Unwrapper::State {
   TextConventions conventions;
   LineReading reading;
   UnwrapOptions options;
+  BlockTracker tracker{{}, {}};
+  std::optional<BlockState> stateAt;
   LineSplitter splitter;
   UnwrapStats stats;
   std::array<std::uint64_t, 4> breaks{};  // by LineBreak
@@ -191,6 +194,7 @@ struct Unwrapper::State {
         text.remove_prefix(kBom.size());
       }
       DescribeLine(text, reading, features);
+      tracker.Track(features);
       if (line.fragment) {
         fragmentedIndent = 0;
         fragmentedContent = AddIndent(text, fragmentedIndent);
@@ -226,6 +230,9 @@ struct Unwrapper::State {
   void TakeLine(const SplitLine& line) {
     if (!line.continued) {
       lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
+      if (nextLineStart == owned.stateAt) {
+        stateAt = tracker.State();
+      }
     }
     nextLineStart += line.text.size() + BreakBytes(line.end).size();
     if (line.continued && lineOwned) {
@@ -312,6 +319,7 @@ Unwrapper::Unwrapper(const TextConventions& conventions, const UnwrapOptions& op
   state_->reading = ReadingOf(conventions);
   state_->options = options;
   state_->owned = owned;
+  state_->tracker = BlockTracker(conventions, owned.start);
   state_->firstLine = owned.textStart;
 }
 
@@ -345,6 +353,10 @@ void Unwrapper::FinishPart(ByteSink& sink) {
   s.sink = &sink;
   s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
   s.Flush();
+}
+
+BlockState Unwrapper::StateAt() const noexcept {
+  return state_->stateAt.value_or(state_->tracker.State());
 }
 
 UnwrapStats Unwrapper::Stats() const noexcept {

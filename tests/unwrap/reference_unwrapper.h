@@ -12,6 +12,7 @@
 
 #include "convert/text/line_splitter.h"
 #include "convert/text/text_conventions.h"
+#include "convert/unwrap/block_tracker.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/unwrap_rules.h"
 
@@ -49,6 +50,7 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
                                    const UnwrapOptions& options) {
   const std::vector<ModelLine> lines = ModelLines(text);
   std::vector<LineFeatures> features;
+  BlockTracker blocks(conventions, {});
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view described = lines[i].text;
     if (i == 0 && described.starts_with("\xEF\xBB\xBF")) {
@@ -56,6 +58,7 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
     }
     LineFeatures line;
     DescribeLine(described, ReadingOf(conventions), line);
+    blocks.Track(line);
     // The first line after a blank line, or more indented than the line before.
     line.opensBlock = i == 0 || features.back().blank || line.indent > features.back().indent;
     // The first line, or one after a blank line or a line that ended short.
