@@ -51,8 +51,8 @@ constexpr std::size_t kMaxJobs = 1024;
 constexpr std::array<OptionEntry, 13> kOptions{{
     {kAuto, "auto", nullptr, "the automatic mode (the default)", false, nullptr},
     {kFixed, "fixed", nullptr,
-     "the window's fixed rule instead, byte for byte as the window\n"
-     "converts (see the table above)",
+     "the window's fixed rule instead, byte for byte as\n"
+     "the window converts (see the table above)",
      false, nullptr},
     {kWidth, "width", "N", "(automatic mode) the wrap width, in the counting unit", true,
      "a whole number from 1 to 100000"},
@@ -74,7 +74,7 @@ constexpr std::array<OptionEntry, 13> kOptions{{
     {kJobs, "jobs", "N", "convert N files at a time (default: the number of cores)", false,
      "a whole number from 1 to 1024"},
     {kHelp, "help", nullptr, "show this help and exit", false, nullptr},
-    {kVersion, "version", nullptr, "show the version and exit", false, nullptr},
+    {kVersion, "version", nullptr, "show the version and the licence, and exit", false, nullptr},
 }};
 
 constexpr std::size_t kHelpColumn = 28;
@@ -328,18 +328,18 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
 std::string HelpText() {
   std::string text = UsageText();
   text +=
-      "Join the hard-wrapped lines of each paragraph of a plain text into one line; nothing\n"
-      "but those line breaks changes. With no INPUT, or when INPUT is -, read standard input;\n"
-      "with no OUTPUT, or when OUTPUT is -, write standard output.\n"
+      "Join the hard-wrapped lines of each paragraph of a plain text into one line;\n"
+      "nothing but those line breaks changes. With no INPUT, or when INPUT is -, read\n"
+      "standard input; with no OUTPUT, or when OUTPUT is -, write standard output.\n"
       "\n"
-      "The automatic mode reads each text's line endings, encoding, wrap width and paragraph\n"
-      "layout, and joins only the breaks that wrap.\n"
+      "The automatic mode reads each text's line endings, encoding, wrap width and\n"
+      "paragraph layout, and joins only the breaks that wrap. Which to use:\n"
       "  mode        use it for\n"
-      "  (default)   most texts: LF, CR LF or CR line breaks, UTF-8 or a single-byte code\n"
-      "              page, any wrap width, paragraphs marked by an indent, a blank line or\n"
-      "              nothing\n"
-      "  --fixed     the window's output, byte for byte: CR LF texts wrapped at more than\n"
-      "              60 bytes whose paragraphs begin with a space\n"
+      "  (default)   most texts: LF, CR LF or CR line breaks, UTF-8 or a single-byte\n"
+      "              code page, any wrap width, paragraphs marked by an indent, a blank\n"
+      "              line or nothing\n"
+      "  --fixed     the window's output, byte for byte: CR LF texts wrapped at more\n"
+      "              than 60 bytes whose paragraphs begin with a space\n"
       "\n"
       "Options:\n";
   for (const OptionEntry& entry : kOptions) {

@@ -174,7 +174,7 @@ TEST(OptionsTest, HelpListsEveryOptionOnceWithItsValue) {
   }
   EXPECT_EQ(help.rfind("Usage: linejoin-cli [OPTION]... [INPUT [OUTPUT]]\n", 0), 0U);
   // The descriptions line up in one column, also for the continuation of a long one.
-  EXPECT_NE(help.find("\n                            converts (see the table above)"),
+  EXPECT_NE(help.find("\n                            the window converts (see the table above)"),
             std::string::npos);
 }
 
