@@ -10,12 +10,18 @@ namespace linejoin {
 enum class LineEnding { kCrLf, kLf, kCr, kMixed, kNone };
 enum class CountingUnit { kChars, kBytes };
 enum class Layout { kIndent, kBlank, kFlush, kMixed };
-enum class Encoding { kSingleByte, kUtf8, kUtf16Le, kUtf16Be };
+enum class Encoding { kSingleByte, kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
 // How the letters of a text are told apart: by their UTF-8 code points, or by the bytes of a
 // single-byte Cyrillic code page.
 enum class Script : std::uint8_t { kUtf8, kWindows1251, kKoi8R };
 // How kept breaks are written: with their own bytes, or all as LF or CR LF.
 enum class EolChoice { kKeep, kLf, kCrLf };
+
+// UTF-16 and UTF-32, whose characters take more than one byte each, ASCII included.
+inline bool IsWideEncoding(Encoding encoding) {
+  return encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be ||
+         encoding == Encoding::kUtf32Le || encoding == Encoding::kUtf32Be;
+}
 
 // The conventions of one text, as read from it (or forced by the user).
 struct TextConventions {
