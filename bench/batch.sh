@@ -41,12 +41,12 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 # fresh NAME: an empty output folder, made before the clock starts.
 fresh() { rm -rf "${DATA:?}/$1" && mkdir "$DATA/$1"; }
 
-batch() { "$CLI" -o "$DATA/out-batch" "$@" "$DATA"/in/*.txt; }
+batch() { "$CLI" --fixed -o "$DATA/out-batch" "$@" "$DATA"/in/*.txt; }
 
 loop() {
   local f
   for f in "$DATA"/in/*.txt; do
-    "$CLI" "$f" "$DATA/out-loop/${f##*/}"
+    "$CLI" --fixed "$f" "$DATA/out-loop/${f##*/}"
   done
 }
 
@@ -67,12 +67,12 @@ done
 loop_median=$(awk '{print $1}' "$DATA/times" | median)
 batch_median=$(awk '{print $2}' "$DATA/times" | median)
 speedup=$(awk '{print $1 / $2}' "$DATA/times" | median)
-printf 'shell loop of single runs   %.3f s\n' "$loop_median"
-printf 'linejoin-cli -o DIR FILE... %.3f s   (%d outputs, %d bytes)\n' "$batch_median" \
+printf 'shell loop of single runs           %.3f s\n' "$loop_median"
+printf 'linejoin-cli --fixed -o DIR FILE... %.3f s   (%d outputs, %d bytes)\n' "$batch_median" \
   "$(find "$DATA/out-batch" -type f | wc -l)" "$(du -sb "$DATA/out-batch" | cut -f1)"
-printf 'median of paired speed-ups: %.1f x\n' "$speedup"
+printf 'median of paired speed-ups:         %.1f x\n' "$speedup"
 for jobs in 1 2 4 8; do
   fresh out-batch
-  printf -- '-j %d                        %.3f s\n' "$jobs" "$(seconds batch -j "$jobs")"
+  printf -- '-j %d                                %.3f s\n' "$jobs" "$(seconds batch -j "$jobs")"
 done
 rm -rf "$DATA/out-batch" "$DATA/out-loop" "$DATA/times"

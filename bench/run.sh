@@ -37,13 +37,13 @@ median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (
 
 echo "== whole process on $SIZE bytes, $RUNS paired runs after one warm-up (median)"
 sh -c "cat '$IN' > '$DATA/out.cat'"
-"$CLI" "$IN" "$DATA/out.cli"
+"$CLI" --fixed "$IN" "$DATA/out.cli"
 "$CLI" --auto "$IN" "$DATA/out.auto"
 : >"$DATA/times"
 for _ in $(seq "$RUNS"); do
   copy=$(seconds sh -c "cat '$IN' > '$DATA/out.cat'")
   blocks=$(seconds dd if="$IN" of="$DATA/out.dd" bs=64K status=none)
-  join=$(seconds "$CLI" "$IN" "$DATA/out.cli")
+  join=$(seconds "$CLI" --fixed "$IN" "$DATA/out.cli")
   auto=$(seconds "$CLI" --auto "$IN" "$DATA/out.auto")
   alone=$(seconds "$CLI" --auto -j 1 "$IN" "$DATA/out.auto")
   echo "$copy $blocks $join $auto $alone" >>"$DATA/times"
@@ -52,10 +52,10 @@ column_median() { awk -v c="$2" '{print $c}' "$1" | median; }
 ratio_median() { awk -v a="$2" -v b="$3" '{print $a / $b}' "$1" | median; }
 printf 'cat IN > OUT                      %.3f s\n' "$(column_median "$DATA/times" 1)"
 printf 'dd bs=64K (read + write)          %.3f s\n' "$(column_median "$DATA/times" 2)"
-printf 'linejoin-cli IN OUT               %.3f s   %d output bytes\n' "$(column_median "$DATA/times" 3)" "$(stat -c %s "$DATA/out.cli")"
+printf 'linejoin-cli --fixed IN OUT       %.3f s   %d output bytes\n' "$(column_median "$DATA/times" 3)" "$(stat -c %s "$DATA/out.cli")"
 printf 'linejoin-cli --auto IN OUT        %.3f s   %d output bytes\n' "$(column_median "$DATA/times" 4)" "$(stat -c %s "$DATA/out.auto")"
 printf 'linejoin-cli --auto -j 1 IN OUT   %.3f s   (one thread)\n' "$(column_median "$DATA/times" 5)"
-printf 'median of paired ratios:          default %.2f x cat, %.2f x dd; automatic %.2f x cat, %.2f x default (one thread %.2f x default)\n' \
+printf 'median of paired ratios:          fixed %.2f x cat, %.2f x dd; automatic %.2f x cat, %.2f x fixed (one thread %.2f x fixed)\n' \
   "$(ratio_median "$DATA/times" 3 1)" "$(ratio_median "$DATA/times" 3 2)" \
   "$(ratio_median "$DATA/times" 4 1)" "$(ratio_median "$DATA/times" 4 3)" "$(ratio_median "$DATA/times" 5 3)"
 
@@ -66,7 +66,7 @@ peak() {
   kib=$(/usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1)
   printf 'peak memory (max RSS) %-28s %6d KiB\n' "$label" "$kib"
 }
-peak "linejoin-cli IN OUT" "$CLI" "$IN" "$DATA/out.cli"
+peak "linejoin-cli --fixed IN OUT" "$CLI" --fixed "$IN" "$DATA/out.cli"
 peak "linejoin-cli --auto IN OUT" "$CLI" --auto "$IN" "$DATA/out.auto"
 peak "linejoin-cli --auto - OUT <pipe" sh -c "cat '$IN' | '$CLI' --auto - '$DATA/out.auto'"
 peak "linejoin-cli --auto -j 1 IN OUT" "$CLI" --auto -j 1 "$IN" "$DATA/out.auto"
@@ -78,6 +78,6 @@ for width in 133120 1228800; do
 done
 rm -f "$DATA/long-lines.txt"
 truncate -s 3G "$DATA/sparse-3g.txt"
-peak "linejoin-cli SPARSE-3GiB /dev/null" "$CLI" "$DATA/sparse-3g.txt" /dev/null
+peak "linejoin-cli --fixed SPARSE-3GiB /dev/null" "$CLI" --fixed "$DATA/sparse-3g.txt" /dev/null
 rm -f "$DATA/out.cat" "$DATA/out.dd" "$DATA/out.cli" "$DATA/out.auto" "$DATA/times" \
   "$DATA/sparse-3g.txt"

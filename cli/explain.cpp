@@ -31,6 +31,10 @@ std::string_view Name(Encoding encoding) {
       return "UTF-16LE";
     case Encoding::kUtf16Be:
       return "UTF-16BE";
+    case Encoding::kUtf32Le:
+      return "UTF-32LE";
+    case Encoding::kUtf32Be:
+      return "UTF-32BE";
   }
   return "?";
 }

@@ -31,9 +31,9 @@ void PrintError(const std::string& line) {
   std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
+// As GNU tools do: the problem, then where to read more; the usage itself only in --help.
 int UsageError(const std::string& problem) {
-  PrintError("linejoin-cli: " + problem + "\n" + cli::UsageText() +
-             "Try 'linejoin-cli --help' for more information.");
+  PrintError("linejoin-cli: " + problem + "\nTry 'linejoin-cli --help' for more information.");
   return kExitUsage;
 }
 
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
     case cli::CommandLine::Action::kHelp:
       return PrintInformation(cli::HelpText());
     case cli::CommandLine::Action::kVersion:
-      return PrintInformation("linejoin-cli " LINEJOIN_VERSION "\n");
+      return PrintInformation(cli::VersionText(LINEJOIN_VERSION));
     case cli::CommandLine::Action::kConvert:
       break;
   }

@@ -122,16 +122,13 @@ void AppendEscape(std::string& out, unsigned char byte) {
   }
 }
 
-bool HasUnprintable(std::string_view name) {
-  for (std::size_t i = 0; i < name.size();) {
-    char32_t code = 0;
-    const std::size_t length = Utf8Length(name.substr(i), code);
-    if (length == 0 || IsUnprintable(code)) {
-      return true;
-    }
-    i += length;
+// The failure's message as the command line says it: the line names the file already, so the
+// window's "Cannot open file NAME" loses its name.
+std::string CommandLineMessage(const Exception& failure) {
+  if (dynamic_cast<const EFOpenError*>(&failure) != nullptr) {
+    return "Cannot open file";
   }
-  return false;
+  return failure.Message();
 }
 
 }  // namespace
@@ -226,14 +223,7 @@ std::string FailureLine(const std::exception& failure, std::string_view input,
         known->FileName().empty() ? fallback : std::string_view(known->FileName());
     if (!file.empty()) {
       name = MessageName(file, writing && file == output);
-      // The window's message may hold the raw name; shown raw it could break the line.
-      if (HasUnprintable(file)) {
-        const std::string quoted = QuoteName(file);
-        for (std::size_t at = message.find(file); at != std::string::npos;
-             at = message.find(file, at + quoted.size())) {
-          message.replace(at, file.size(), quoted);
-        }
-      }
+      message = CommandLineMessage(*known);
     }
     systemError = known->SystemError();
   }

@@ -18,6 +18,7 @@ std::string MessageName(std::string_view name, bool isOutput);
 // One line without its newline: "linejoin-cli: out.txt: I/O error 112 (No space left on
 // device)." The file is the one the failure names, else `input` for failures of reading and
 // `output` for failures of writing; "-" stands for the standard streams, an empty name for none.
+// The line names the file once: "Cannot open file NAME" is said as "NAME: Cannot open file".
 std::string FailureLine(const std::exception& failure, std::string_view input,
                         std::string_view output);
 

@@ -21,11 +21,12 @@ namespace {
 // Long-only options take values past any character, so they never clash with a short one.
 enum OptionId : int {
   kAuto = 'a',
+  kWidth = 'w',
   kInPlace = 'i',
   kOutputDir = 'o',
   kJobs = 'j',
   kHelp = 'h',
-  kWidth = 256,
+  kFixed = 256,
   kLayout,
   kCount,
   kEol,
@@ -47,10 +48,11 @@ struct OptionEntry {
 constexpr std::size_t kMaxWidth = 100000;
 constexpr std::size_t kMaxJobs = 1024;
 
-constexpr std::array<OptionEntry, 12> kOptions{{
-    {kAuto, "auto", nullptr,
-     "the automatic mode: reads each text's line endings, encoding, wrap\n"
-     "width and paragraph layout, and joins only the breaks that wrap",
+constexpr std::array<OptionEntry, 13> kOptions{{
+    {kAuto, "auto", nullptr, "the automatic mode (the default)", false, nullptr},
+    {kFixed, "fixed", nullptr,
+     "the window's fixed rule instead, byte for byte as\n"
+     "the window converts (see the table above)",
      false, nullptr},
     {kWidth, "width", "N", "(automatic mode) the wrap width, in the counting unit", true,
      "a whole number from 1 to 100000"},
@@ -72,7 +74,7 @@ constexpr std::array<OptionEntry, 12> kOptions{{
     {kJobs, "jobs", "N", "convert N files at a time (default: the number of cores)", false,
      "a whole number from 1 to 1024"},
     {kHelp, "help", nullptr, "show this help and exit", false, nullptr},
-    {kVersion, "version", nullptr, "show the version and exit", false, nullptr},
+    {kVersion, "version", nullptr, "show the version and the licence, and exit", false, nullptr},
 }};
 
 constexpr std::size_t kHelpColumn = 28;
@@ -149,7 +151,7 @@ std::vector<std::string> MatchingOptions(std::string_view arg) {
   throw UsageError("unknown option " + given);
 }
 
-void CheckOperands(const CommandLine& line) {
+void CheckOperands(CommandLine& line) {
   for (const std::string& file : line.files) {
     if (file.empty()) {
       throw UsageError(line.inPlace || !line.outputDir.empty() ? "an empty FILE name"
@@ -159,11 +161,11 @@ void CheckOperands(const CommandLine& line) {
     }
   }
   if (!line.inPlace && line.outputDir.empty()) {
-    if (line.files.empty()) {
-      throw UsageError("missing INPUT");
-    }
     if (line.files.size() > 2) {
       throw UsageError("too many operands (many files take --in-place or --output-dir=DIR)");
+    }
+    if (line.files.empty()) {
+      line.files.push_back("-");  // a filter, as cat and fmt are
     }
     return;
   }
@@ -192,6 +194,12 @@ void CheckOperands(const CommandLine& line) {
                        " would both be written to " + QuoteValue(line.outputDir + "/" + base));
     }
   }
+}
+
+std::string UsageText() {
+  return "Usage: linejoin-cli [OPTION]... [INPUT [OUTPUT]]\n"
+         "       linejoin-cli [OPTION]... -i FILE...\n"
+         "       linejoin-cli [OPTION]... -o DIR FILE...\n";
 }
 
 }  // namespace
@@ -223,6 +231,8 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
   longOptions.push_back({nullptr, 0, nullptr, 0});
 
   CommandLine line;
+  line.mode.automatic = true;
+  bool autoGiven = false;
   const OptionEntry* firstAutomaticOnly = nullptr;
   optind = 0;  // start afresh: getopt keeps its place in globals
   opterr = 0;
@@ -256,7 +266,10 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
     UnwrapOptions& unwrap = line.mode.unwrap;
     switch (entry.id) {
       case kAuto:
-        line.mode.automatic = true;
+        autoGiven = true;
+        break;
+      case kFixed:
+        line.mode.automatic = false;
         break;
       case kWidth:
         unwrap.width = ParseNumber(entry, value, kMaxWidth);
@@ -301,25 +314,34 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         return line;
     }
   }
-  if (firstAutomaticOnly != nullptr && !line.mode.automatic) {
-    throw UsageError(Long(*firstAutomaticOnly) + " works only with --auto");
+  if (!line.mode.automatic && autoGiven) {
+    throw UsageError("--auto and --fixed cannot be used together");
+  }
+  if (!line.mode.automatic && firstAutomaticOnly != nullptr) {
+    throw UsageError(Long(*firstAutomaticOnly) + " cannot be used with --fixed");
   }
   line.files.assign(argv + optind, argv + argc);
   CheckOperands(line);
   return line;
 }
 
-std::string UsageText() {
-  return "Usage: linejoin-cli [OPTION]... INPUT [OUTPUT]\n"
-         "       linejoin-cli [OPTION]... -i FILE...\n"
-         "       linejoin-cli [OPTION]... -o DIR FILE...\n";
-}
-
 std::string HelpText() {
   std::string text = UsageText();
   text +=
-      "Without --auto, the window's fixed rule: a line break after a line of more than 60 bytes\n"
-      "becomes one space, unless the next line begins with a space.\n";
+      "Join the hard-wrapped lines of each paragraph of a plain text into one line;\n"
+      "nothing but those line breaks changes. With no INPUT, or when INPUT is -, read\n"
+      "standard input; with no OUTPUT, or when OUTPUT is -, write standard output.\n"
+      "\n"
+      "The automatic mode reads each text's line endings, encoding, wrap width and\n"
+      "paragraph layout, and joins only the breaks that wrap. Which to use:\n"
+      "  mode        use it for\n"
+      "  (default)   most texts: LF, CR LF or CR line breaks, UTF-8 or a single-byte\n"
+      "              code page, any wrap width, paragraphs marked by an indent, a blank\n"
+      "              line or nothing\n"
+      "  --fixed     the window's output, byte for byte: CR LF texts wrapped at more\n"
+      "              than 60 bytes whose paragraphs begin with a space\n"
+      "\n"
+      "Options:\n";
   for (const OptionEntry& entry : kOptions) {
     std::string left = HasShortName(entry) ? std::string("  -") + static_cast<char>(entry.id) + ", "
                                            : std::string("      ");
@@ -341,9 +363,19 @@ std::string HelpText() {
     text += '\n';
   }
   text +=
-      "INPUT '-' reads standard input; OUTPUT '-', or no OUTPUT, writes standard output.\n"
-      "Exit status: 0 when every file was converted, 1 when any failed, 2 for a usage error.\n";
+      "\n"
+      "Exit status: 0 when every file was converted, 1 when any failed, 2 for a usage error.\n"
+      "Full documentation: man linejoin-cli\n";
   return text;
+}
+
+std::string VersionText(std::string_view version) {
+  return "linejoin-cli (linejoin) " + std::string(version) +
+         "\n"
+         "Copyright (C) 2026 The linejoin authors.\n"
+         "License MIT: the MIT licence <https://opensource.org/licenses/MIT>.\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 }  // namespace linejoin::cli

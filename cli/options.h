@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/run/file_conversion.h"
@@ -28,17 +29,20 @@ struct CommandLine {
   std::vector<std::string> files;  // INPUT [OUTPUT], or every FILE of -i and -o
 };
 
-// Parses argv (options may stand before, between and after operands; "--" ends them). Raises
-// UsageError for an unknown option, a bad or missing value, an automatic-mode option without
-// --auto, operands that do not fit the form, empty names, and two FILEs that -o would write to
-// one output.
+// Parses argv (options may stand before, between and after operands; "--" ends them). The
+// automatic mode unless --fixed; no INPUT stands for "-", standard input. Raises UsageError for
+// an unknown option, a bad or missing value, --fixed with --auto or an automatic-mode option,
+// operands that do not fit the form, empty names, and two FILEs that -o would write to one
+// output.
 CommandLine ParseCommandLine(int argc, char* const argv[]);
 
-// The --help text: the three forms of the command, the rule, every option with one line each.
+// The --help text: the three forms of the command, when to use which mode, every option with one
+// line each.
 std::string HelpText();
 
-// The first lines of the help, shown after a usage error.
-std::string UsageText();
+// The --version text, in the form of GNU tools: the program and `version`, the copyright, the
+// licence.
+std::string VersionText(std::string_view version);
 
 // The base name -o writes a FILE under: the last part of its path, trailing slashes ignored;
 // empty when there is none ("/", ".", "..").

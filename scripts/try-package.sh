@@ -46,10 +46,13 @@ $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
 
 check "linejoin-cli is /usr/bin/linejoin-cli on PATH" test "$(command -v linejoin-cli)" = /usr/bin/linejoin-cli
 check "linejoin is /usr/bin/linejoin on PATH" test "$(command -v linejoin)" = /usr/bin/linejoin
-check "linejoin-cli --version says $version" test "$(linejoin-cli --version)" = "linejoin-cli $version"
+check "linejoin-cli --version says $version" test "$(linejoin-cli --version | head -n 1)" = "linejoin-cli (linejoin) $version"
 long=$(printf '%061d' 0)
 printf '%s\r\nnext\r\n' "$long" >"$work/in.txt"
-check "linejoin-cli joins a long line" test "$(linejoin-cli "$work/in.txt")" = "$long next"
+check "linejoin-cli --fixed joins a long line" test "$(linejoin-cli --fixed "$work/in.txt")" = "$long next"
+printf 'the keeper lit\nthe lamp.\n\nHe would not\nlisten.\n' >"$work/prose.txt"
+check "linejoin-cli joins the paragraphs of standard input" \
+  test "$(linejoin-cli -w 14 <"$work/prose.txt")" = "$(printf 'the keeper lit the lamp.\n\nHe would not listen.')"
 check "linejoin finds all its libraries" sh -c '! ldd /usr/bin/linejoin | grep -q "not found"'
 # The window runs until it is closed: still running after 3 seconds is what is wanted (124).
 check "linejoin starts and keeps running offscreen" sh -c \

@@ -39,7 +39,7 @@ def command_of(converter, cli, source, target):
     if converter == "auto":
         return [cli, "--auto", source, target], False
     if converter == "fixed":
-        return [cli, source, target], False
+        return [cli, "--fixed", source, target], False
     if converter == "fmt":
         return ["fmt", "-c", "-w", str(FMT_WIDTH)], True
     # p0 s0: take no prefix or suffix from the text, so that every character stays body.

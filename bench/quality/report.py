@@ -3,7 +3,7 @@
 import collections
 
 NAMES = {"ideal": "the truth itself (a check of the scoring)",
-         "auto": "automatic mode (`--auto`)", "fixed": "fixed rule (no options)",
+         "auto": "automatic mode (`--auto`)", "fixed": "fixed rule (`--fixed`)",
          "fmt": "`fmt -c -w 2500`", "par": "`par w9999 p0 s0`"}
 SHORT = {"ideal": "ideal", "auto": "auto", "fixed": "fixed", "fmt": "fmt -c", "par": "par"}
 DIMENSIONS = ["wrapper", "width", "layout", "encoding", "eol", "lang", "split"]

@@ -12,7 +12,7 @@ namespace linejoin {
 enum class LineEnding { kCrLf, kLf, kCr, kMixed, kNone };
 enum class CountingUnit { kChars, kBytes };
 enum class Layout { kIndent, kBlank, kFlush, kMixed };
-enum class Encoding { kSingleByte, kUtf8, kUtf16Le, kUtf16Be };
+enum class Encoding { kSingleByte, kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
 // How the letters of a text are told apart: by their UTF-8 code points, or by the bytes of a
 // single-byte Cyrillic code page.
 enum class Script : std::uint8_t { kUtf8, kWindows1251, kKoi8R };
@@ -26,6 +26,12 @@ enum class Markup : std::uint8_t { kPlain, kMarkdown, kNone };
 inline constexpr std::size_t kQuoteWidthLevels = 4;
 // Lines indented by 1 to this many columns may get a wrap width of their own.
 inline constexpr std::size_t kMarginWidthLevels = 24;
+
+// UTF-16 and UTF-32, whose characters take more than one byte each, ASCII included.
+inline bool IsWideEncoding(Encoding encoding) {
+  return encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be ||
+         encoding == Encoding::kUtf32Le || encoding == Encoding::kUtf32Be;
+}
 
 // The conventions of one text, as read from it (or forced by the user).
 struct TextConventions {

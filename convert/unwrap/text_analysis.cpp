@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "convert/text/line_splitter.h"
 #include "convert/text/utf8.h"
@@ -28,6 +31,8 @@ constexpr std::uint64_t kSentenceSample = 5000;
 constexpr std::uint64_t kFewestQuotedEdges = 3;
 // How much of a text, in whole lines, its statistics are read from.
 constexpr std::uint64_t kStatisticsLead = 1 << 19;
+// A text in UTF-16 or UTF-32 without a byte-order mark shows in this many of its first bytes.
+constexpr std::size_t kEncodingSample = 4096;
 std::size_t Bin(std::size_t value, std::size_t last) {
   return std::min(value, last);
 }
@@ -40,7 +45,7 @@ struct TextAnalyzer::State {
   bool crPending = false;  // the last piece counted ended with a CR
   char lastByte = 0;
   LineSplitter splitter;
-  std::string head;  // the first bytes, for a byte-order mark
+  std::string head;  // the first bytes, for a byte-order mark and the NUL bytes of UTF-16
   bool firstLine = true;
   std::uint64_t described = 0;            // bytes of the lines that the statistics have taken
   bool linesValid = true;                 // every line the statistics took is valid UTF-8
@@ -255,8 +260,8 @@ bool TextAnalyzer::HasStatistics() const noexcept {
 }
 
 void TextAnalyzer::Feed(std::string_view piece) {
-  if (state_->head.size() < 3) {
-    state_->head.append(piece.substr(0, 3 - state_->head.size()));
+  if (state_->head.size() < kEncodingSample) {
+    state_->head.append(piece.substr(0, kEncodingSample - state_->head.size()));
   }
   State& s = *state_;
   if (piece.empty()) {
@@ -276,6 +281,52 @@ void TextAnalyzer::Feed(std::string_view piece) {
 }
 
 namespace {
+
+// UTF-16 or UTF-32 by the byte-order mark that `head`, the text's first bytes, begins with, else
+// by the NUL bytes that the text's ASCII characters (spaces and line breaks at least) leave at
+// the same places of their units while the other bytes are seldom NUL. Empty for a text of bytes.
+std::optional<Encoding> WideEncodingOf(std::string_view head, bool& byteOrderMark) {
+  using namespace std::string_view_literals;
+  byteOrderMark = true;
+  for (const auto& [mark, encoding] : {std::pair{"\xFF\xFE\0\0"sv, Encoding::kUtf32Le},
+                                       {"\0\0\xFE\xFF"sv, Encoding::kUtf32Be},
+                                       {"\xFF\xFE"sv, Encoding::kUtf16Le},
+                                       {"\xFE\xFF"sv, Encoding::kUtf16Be}}) {
+    if (head.starts_with(mark)) {
+      return encoding;
+    }
+  }
+  byteOrderMark = false;
+  std::array<std::size_t, 4> nuls{};  // by the byte's place in a unit of four
+  const std::size_t size = head.size() & ~std::size_t{3};
+  for (std::size_t i = 0; i < size; ++i) {
+    nuls[i % 4] += head[i] == '\0';
+  }
+  // A few characters prove nothing: a text of bytes may hold a NUL byte or two anywhere.
+  constexpr std::size_t kFewestUnits = 4;
+  constexpr std::size_t kFewestNuls = 8;
+  const std::size_t units = size / 4;
+  // UTF-32: no code point fills the top byte, few fill the third; few low bytes are NUL.
+  if (units >= kFewestUnits) {
+    if (nuls[3] == units && 2 * nuls[2] > units && 2 * nuls[0] < units) {
+      return Encoding::kUtf32Le;
+    }
+    if (nuls[0] == units && 2 * nuls[1] > units && 2 * nuls[3] < units) {
+      return Encoding::kUtf32Be;
+    }
+  }
+  // UTF-16: at least one character in eight is ASCII, and few others hold a NUL byte.
+  const std::size_t pairs = 2 * units;
+  const std::size_t odd = nuls[1] + nuls[3];
+  const std::size_t even = nuls[0] + nuls[2];
+  if (odd >= kFewestNuls && 8 * odd >= pairs && 16 * even <= odd) {
+    return Encoding::kUtf16Le;
+  }
+  if (even >= kFewestNuls && 8 * even >= pairs && 16 * odd <= even) {
+    return Encoding::kUtf16Be;
+  }
+  return std::nullopt;
+}
 
 LineEnding EndingOf(const std::array<std::uint64_t, 4>& breaks) {
   return LineEndingOf(breaks[static_cast<std::size_t>(LineBreak::kLf)],
@@ -459,9 +510,8 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
   TextConventions found;
   found.lineEnding = EndingOf(s.breaks);
   const std::string_view head = s.head;
-  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) {
-    found.encoding = head[0] == '\xFF' ? Encoding::kUtf16Le : Encoding::kUtf16Be;
-    found.byteOrderMark = true;
+  if (const auto wide = WideEncodingOf(head, found.byteOrderMark)) {
+    found.encoding = *wide;
   } else if (s.linesValid) {
     found.encoding = Encoding::kUtf8;
     found.byteOrderMark = head.starts_with("\xEF\xBB\xBF");

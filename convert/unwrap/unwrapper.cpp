@@ -306,8 +306,11 @@ struct Unwrapper::State {
 };
 
 void CheckUnwrappable(const TextConventions& conventions) {
-  if (conventions.encoding == Encoding::kUtf16Le || conventions.encoding == Encoding::kUtf16Be) {
-    throw EEncodingError("UTF-16 text is not supported: convert it to UTF-8 first");
+  if (IsWideEncoding(conventions.encoding)) {
+    const bool utf16 =
+        conventions.encoding == Encoding::kUtf16Le || conventions.encoding == Encoding::kUtf16Be;
+    throw EEncodingError(std::string(utf16 ? "UTF-16" : "UTF-32") +
+                         " text is not supported: convert it to UTF-8 first");
   }
 }
 

@@ -50,7 +50,7 @@ class Unwrapper final : public TextTransform {
   std::unique_ptr<State> state_;
 };
 
-// Throws EEncodingError for a text the automatic mode does not convert (UTF-16).
+// Throws EEncodingError for a text the automatic mode does not convert (UTF-16, UTF-32).
 void CheckUnwrappable(const TextConventions& conventions);
 
 }  // namespace linejoin

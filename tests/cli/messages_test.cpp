@@ -69,7 +69,7 @@ TEST(FailureLineTest, NamesTheFileTheFailureCarries) {
 
 TEST(FailureLineTest, FallsBackToTheInputOrTheOutputByKind) {
   EXPECT_EQ(FailureLine(EFOpenError("my book.txt"), "my book.txt", "out.txt"),
-            "linejoin-cli: 'my book.txt': Cannot open file my book.txt.");
+            "linejoin-cli: 'my book.txt': Cannot open file.");
   EXPECT_EQ(FailureLine(EReadError(), "in.txt", "out.txt"),
             "linejoin-cli: in.txt: Stream read error.");
   EXPECT_EQ(FailureLine(EInOutError(5), "in.txt", "out.txt"),
@@ -79,15 +79,18 @@ TEST(FailureLineTest, FallsBackToTheInputOrTheOutputByKind) {
   EXPECT_EQ(FailureLine(EReadError(), "-", "out.txt"),
             "linejoin-cli: standard input: Stream read error.");
   EXPECT_EQ(FailureLine(EInOutError(3), "", ""), "linejoin-cli: Invalid filename.");
+  // With no name before it, the message keeps the one it holds.
+  EXPECT_EQ(FailureLine(EFOpenError("a\nb"), "", ""), "linejoin-cli: Cannot open file a?b.");
   EXPECT_EQ(FailureLine(std::runtime_error("odd"), "in.txt", "out.txt"), "linejoin-cli: odd.");
 }
 
-TEST(FailureLineTest, ANameWithControlCharactersStaysOnOneLine) {
+TEST(FailureLineTest, NamesTheFileOnceWithTheSystemsReason) {
   const std::string name = "new\nline\x1b[2J.txt";
-  const std::string line = FailureLine(EFOpenError(name), name, "out.txt");
-  EXPECT_EQ(line,
-            "linejoin-cli: 'new'$'\\n''line'$'\\033''[2J.txt': Cannot open file "
-            "'new'$'\\n''line'$'\\033''[2J.txt'.");
+  EFOpenError missing(name);
+  missing.SetContext(name, ENOENT);
+  EXPECT_EQ(FailureLine(missing, name, "out.txt"),
+            "linejoin-cli: 'new'$'\\n''line'$'\\033''[2J.txt': Cannot open file (No such file or "
+            "directory).");
 }
 
 TEST(ExplainLineTest, SaysWhatWasFoundAndDone) {

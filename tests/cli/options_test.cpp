@@ -22,7 +22,7 @@ CommandLine Parse(std::vector<std::string> args) {
 
 TEST(OptionsTest, AutomaticModeTakesEveryOverride) {
   const CommandLine line =
-      Parse({"in.txt", "--auto", "--width=72", "--layout", "blank", "--count=chars", "--eol=crlf",
+      Parse({"in.txt", "--auto", "-w", "72", "--layout", "blank", "--count=chars", "--eol=crlf",
              "--dehyphenate", "--explain", "out.txt"});
   EXPECT_TRUE(line.mode.automatic);
   EXPECT_EQ(line.mode.unwrap.width, 72U);
@@ -34,12 +34,24 @@ TEST(OptionsTest, AutomaticModeTakesEveryOverride) {
   EXPECT_EQ(line.files, (std::vector<std::string>{"in.txt", "out.txt"}));
 }
 
-TEST(OptionsTest, FixedRuleByDefaultWithTheOperandsAsGiven) {
+TEST(OptionsTest, AutomaticModeByDefaultWithTheOperandsAsGiven) {
   const CommandLine line = Parse({"--", "-", "-out"});
-  EXPECT_FALSE(line.mode.automatic);
+  EXPECT_TRUE(line.mode.automatic);
   EXPECT_FALSE(line.mode.unwrap.width.has_value());
   EXPECT_EQ(line.files, (std::vector<std::string>{"-", "-out"}));
   EXPECT_EQ(line.jobs, 0U);
+  EXPECT_EQ(Parse({"-w72", "a"}).mode.unwrap.width, 72U);
+}
+
+TEST(OptionsTest, FixedRuleOnlyWhenAskedFor) {
+  EXPECT_FALSE(Parse({"--fixed", "a", "b"}).mode.automatic);
+  EXPECT_FALSE(Parse({"a", "--fixed", "-j", "2"}).mode.automatic);
+}
+
+TEST(OptionsTest, NoInputIsAFilterFromStandardInputToStandardOutput) {
+  EXPECT_EQ(Parse({}).files, (std::vector<std::string>{"-"}));
+  EXPECT_EQ(Parse({"--fixed"}).files, (std::vector<std::string>{"-"}));
+  EXPECT_EQ(Parse({"--explain", "-w", "60"}).files, (std::vector<std::string>{"-"}));
 }
 
 TEST(OptionsTest, ManyFilesForms) {
@@ -108,11 +120,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyDir",
                   {"-o", "", "a"},
                   "--output-dir takes the name of an existing folder, not an empty name"},
+        UsageCase{"ShortWidthMissingValue",
+                  {"a", "-w"},
+                  "option --width needs a value: a whole number from 1 to 100000"},
         UsageCase{"AutomaticOnlyFirstNamed",
-                  {"--eol=lf", "--width=3", "a"},
-                  "--eol works only with --auto"},
-        UsageCase{"ExplainNeedsAuto", {"--explain", "a"}, "--explain works only with --auto"},
-        UsageCase{"NoInput", {}, "missing INPUT"},
+                  {"--eol=lf", "--width=3", "--fixed", "a"},
+                  "--eol cannot be used with --fixed"},
+        UsageCase{
+            "ExplainWithFixed", {"--fixed", "--explain"}, "--explain cannot be used with --fixed"},
+        UsageCase{
+            "AutoAndFixed", {"-a", "--fixed", "a"}, "--auto and --fixed cannot be used together"},
         UsageCase{"ThreeOperands",
                   {"a", "b", "c"},
                   "too many operands (many files take --in-place or --output-dir=DIR)"},
@@ -149,15 +166,23 @@ TEST(OptionsTest, BaseNames) {
 TEST(OptionsTest, HelpListsEveryOptionOnceWithItsValue) {
   const std::string help = HelpText();
   for (const char* option :
-       {"  -a, --auto ", "      --width=N ", "      --layout=indent|blank|flush ",
+       {"  -a, --auto ", "      --fixed ", "  -w, --width=N ", "      --layout=indent|blank|flush ",
         "      --count=chars|bytes ", "      --eol=keep|lf|crlf ", "      --dehyphenate ",
         "      --explain ", "  -i, --in-place ", "  -o, --output-dir=DIR ", "  -j, --jobs=N ",
         "  -h, --help ", "      --version "}) {
     EXPECT_NE(help.find(std::string("\n") + option), std::string::npos) << option;
   }
-  EXPECT_EQ(help.rfind(UsageText(), 0), 0U);
+  EXPECT_EQ(help.rfind("Usage: linejoin-cli [OPTION]... [INPUT [OUTPUT]]\n", 0), 0U);
   // The descriptions line up in one column, also for the continuation of a long one.
-  EXPECT_NE(help.find("\n                            width and paragraph layout"),
+  EXPECT_NE(help.find("\n                            the window converts (see the table above)"),
+            std::string::npos);
+}
+
+TEST(OptionsTest, VersionNamesTheLicenceAsGnuToolsDo) {
+  const std::string version = VersionText("1.2.3");
+  EXPECT_EQ(version.rfind("linejoin-cli (linejoin) 1.2.3\nCopyright (C) ", 0), 0U);
+  EXPECT_NE(version.find("\nLicense MIT: "), std::string::npos);
+  EXPECT_NE(version.find("\nThere is NO WARRANTY, to the extent permitted by law.\n"),
             std::string::npos);
 }
 

@@ -9,13 +9,48 @@ readonly WORK
 trap 'chattr -i "$WORK"/* 2>/dev/null; umount "$WORK/small" 2>/dev/null; rm -rf "$WORK"' EXIT
 cd "$WORK" || exit 1
 
+# A text for the window's fixed rule (--fixed), and what that rule makes of it.
 LONG=$(printf 'w%.0s' {1..65})
 readonly WRAPPED="$LONG"$'\r\n'"tail."$'\r\n'"  Next"$'\r\n'
 readonly JOINED="$LONG tail."$'\r\n'"  Next"
+# Prose wrapped at 40 with LF line breaks and blank lines between paragraphs, as most wrapped
+# texts are, and the paragraphs the default, automatic mode gives back.
+readonly PROSE='The lighthouse keeper climbed the stairs
+each evening before the sun went down,
+counting the steps as his father had
+counted them, and lit the lamp.
+
+Nobody had told him that the new harbour
+had a light of its own now, bright and
+electric, and that no captain needed his
+lamp any more.
+
+He would not have listened.
+'
+readonly PARAGRAPHS='The lighthouse keeper climbed the stairs each evening before the sun went down, counting the steps as his father had counted them, and lit the lamp.
+
+Nobody had told him that the new harbour had a light of its own now, bright and electric, and that no captain needed his lamp any more.
+
+He would not have listened.
+'
+readonly TRY="Try 'linejoin-cli --help' for more information."
 
 fail() {
   echo "FAIL: $*"
   exit 1
+}
+
+# expect_usage_error MESSAGE ARGS...: the program exits 2, writes nothing, and says on standard
+# error what is wrong and where to read more, in two lines, as GNU tools do.
+expect_usage_error() {
+  local message=$1
+  shift
+  "$PROGRAM" "$@" >stdout.txt 2>stderr.txt </dev/null
+  local got=$?
+  [ "$got" -eq 2 ] || fail "exit status $got, not 2, for: $*"
+  [ "$(cat stderr.txt)" = "linejoin-cli: $message"$'\n'"$TRY" ] ||
+    fail "$*: stderr was: $(cat stderr.txt)"
+  [ ! -s stdout.txt ] && [ ! -e out.txt ] || fail "$*: something was written"
 }
 
 # expect_failure STATUS MESSAGE REASON ARGS...: runs the program, checks the exit status and that
@@ -90,23 +125,52 @@ wait_for_temporary() {
 printf '%s' "$WRAPPED" >in.txt
 
 case "$CASE" in
+  default_is_automatic)
+    # Without an option the text is read first and its paragraphs come back; the window's rule
+    # joins nothing in an LF text, and only --fixed asks for it.
+    printf '%s' "$PROSE" >prose.txt
+    "$PROGRAM" prose.txt out.txt || fail "exit $?"
+    same_bytes out.txt "$PARAGRAPHS"
+    "$PROGRAM" --auto prose.txt auto.txt || fail "--auto: exit $?"
+    same_bytes auto.txt "$PARAGRAPHS"
+    "$PROGRAM" -a prose.txt auto.txt || fail "-a: exit $?"
+    same_bytes auto.txt "$PARAGRAPHS"
+    "$PROGRAM" --fixed prose.txt fixed.txt || fail "--fixed: exit $?"
+    same_bytes fixed.txt "$PROSE"
+    "$PROGRAM" --fixed in.txt fixed.txt || fail "--fixed: exit $?"
+    same_bytes fixed.txt "$JOINED"
+    ;;
+  filter)
+    # With no INPUT, standard input to standard output, as cat and fmt do.
+    printf '%s' "$PROSE" >prose.txt
+    "$PROGRAM" <prose.txt >out.txt || fail "exit $?"
+    same_bytes out.txt "$PARAGRAPHS"
+    printf '%s' "$PROSE" | "$PROGRAM" -w 40 --explain 2>stderr.txt | cat >out.txt || fail "exit $?"
+    same_bytes out.txt "$PARAGRAPHS"
+    grep -qx 'linejoin-cli: standard input: width 40 characters, layout blank, .*' stderr.txt ||
+      fail "--explain said: $(cat stderr.txt)"
+    "$PROGRAM" --fixed <in.txt >out.txt || fail "--fixed: exit $?"
+    same_bytes out.txt "$JOINED"
+    "$PROGRAM" </dev/null >out.txt || fail "empty input: exit $?"
+    [ ! -s out.txt ] || fail "an empty input gave: $(cat out.txt)"
+    ;;
   file_to_file)
-    "$PROGRAM" in.txt out.txt || fail "exit $?"
+    "$PROGRAM" --fixed in.txt out.txt || fail "exit $?"
     same_bytes out.txt "$JOINED"
     ;;
   stdin_to_file)
-    "$PROGRAM" - out.txt <in.txt || fail "exit $?"
+    "$PROGRAM" --fixed - out.txt <in.txt || fail "exit $?"
     same_bytes out.txt "$JOINED"
     ;;
   pipe_to_pipe)
-    cat in.txt | "$PROGRAM" - | cat >out.txt || fail "exit $?"
+    cat in.txt | "$PROGRAM" --fixed - | cat >out.txt || fail "exit $?"
     same_bytes out.txt "$JOINED"
-    "$PROGRAM" in.txt - >out2.txt || fail "exit $?"
+    "$PROGRAM" --fixed in.txt - >out2.txt || fail "exit $?"
     same_bytes out2.txt "$JOINED"
     ;;
   stdin_part_read)
     # A caller that has read the first line hands over the rest of the file.
-    { head -c 67 >/dev/null; "$PROGRAM" - out.txt; } <in.txt || fail "exit $?"
+    { head -c 67 >/dev/null; "$PROGRAM" --fixed - out.txt; } <in.txt || fail "exit $?"
     same_bytes out.txt "tail."$'\r\n'"  Next"
     ;;
   stdin_non_blocking)
@@ -115,7 +179,7 @@ case "$CASE" in
 import fcntl, os, subprocess, sys
 flags = fcntl.fcntl(0, fcntl.F_GETFL)
 fcntl.fcntl(0, fcntl.F_SETFL, flags | os.O_NONBLOCK)
-sys.exit(subprocess.call([sys.argv[1], "-", "out.txt"]))' "$PROGRAM" || fail "exit $?"
+sys.exit(subprocess.call([sys.argv[1], "--fixed", "-", "out.txt"]))' "$PROGRAM" || fail "exit $?"
     same_bytes out.txt "$JOINED"
     ;;
   shared_devices)
@@ -129,7 +193,7 @@ sys.exit(subprocess.call([sys.argv[1], "-", "out.txt"]))' "$PROGRAM" || fail "ex
     grep -q '^linejoin-cli: write error' stderr.txt || fail "stderr was: $(cat stderr.txt)"
     ;;
   same_file)
-    "$PROGRAM" in.txt in.txt || fail "exit $?"
+    "$PROGRAM" --fixed in.txt in.txt || fail "exit $?"
     same_bytes in.txt "$JOINED"
     ;;
   empty_input)
@@ -139,28 +203,40 @@ sys.exit(subprocess.call([sys.argv[1], "-", "out.txt"]))' "$PROGRAM" || fail "ex
     [ -f out.txt ] && [ ! -s out.txt ] || fail "out.txt is not an empty file"
     ;;
   missing_input)
-    expect_failure 1 "'no such.txt': Cannot open file no such.txt" "No such file or directory" \
+    # The file is named once, before the message.
+    expect_failure 1 "'no such.txt': Cannot open file" "No such file or directory" \
       "no such.txt" out.txt
     [ ! -e out.txt ] || fail "an output was created"
     ;;
-  utf16_refused)
-    # The automatic mode refuses UTF-16 before anything is written: an existing output, a file
-    # converted in place and standard output all keep what they had.
+  wide_encodings_refused)
+    # The automatic mode refuses UTF-16 and UTF-32, with their byte-order mark or without,
+    # before anything is written: an existing output, a file converted in place and standard
+    # output all keep what they had.
     printf '\xff\xfeh\x00i\x00\n\x00' >utf16.txt
-    cp utf16.txt copy.txt
-    printf 'kept' >out.txt
-    expect_failure 1 "utf16.txt: UTF-16 text is not supported: convert it to UTF-8 first" "*" \
-      --auto utf16.txt out.txt
-    same_bytes out.txt kept
-    expect_failure 1 "utf16.txt: UTF-16 text is not supported: convert it to UTF-8 first" "*" \
-      --auto -i utf16.txt
-    cmp -s utf16.txt copy.txt || fail "the file converted in place changed"
+    printf '%s' "$PROSE" | iconv -f UTF-8 -t UTF-16LE >unmarked16.txt
+    printf '%s' "$PROSE" | iconv -f UTF-8 -t UTF-32 >utf32.txt
+    printf '%s' "$PROSE" | iconv -f UTF-8 -t UTF-32BE >unmarked32.txt
+    for row in utf16.txt:UTF-16 unmarked16.txt:UTF-16 utf32.txt:UTF-32 unmarked32.txt:UTF-32; do
+      file=${row%:*}
+      refusal="${row#*:} text is not supported: convert it to UTF-8 first"
+      message="$file: $refusal"
+      cp "$file" copy.txt
+      printf 'kept' >out.txt
+      expect_failure 1 "$message" "*" "$file" out.txt
+      same_bytes out.txt kept
+      expect_failure 1 "$message" "*" --auto --explain -i "$file"
+      cmp -s "$file" copy.txt || fail "$file converted in place changed"
+      expect_failure 1 "standard input: $refusal" "*" - <"$file"
+      [ ! -s stdout.txt ] || fail "$file: something was written"
+    done
     [ -z "$(find . -name '*linejoin-tmp*')" ] || fail "a temporary file was left"
-    [ ! -s stdout.txt ] || fail "something was written"
+    # The window's rule reads bytes, whatever they encode.
+    "$PROGRAM" --fixed utf16.txt out.txt || fail "--fixed: exit $?"
+    cmp -s utf16.txt out.txt || fail "--fixed changed the text"
     ;;
   folder_as_input)
     mkdir folder
-    expect_failure 1 "folder: Cannot open file folder" "*" folder out.txt
+    expect_failure 1 "folder: Cannot open file" "*" folder out.txt
     [ ! -e out.txt ] || fail "an output was created"
     ;;
   folder_as_output)
@@ -179,7 +255,7 @@ sys.exit(subprocess.call([sys.argv[1], "-", "out.txt"]))' "$PROGRAM" || fail "ex
     truncate -s 3G huge.txt
     printf '%s' "$WRAPPED" >>huge.txt
     # One pass: count what arrives and keep its end.
-    "$PROGRAM" huge.txt - | python3 -c '
+    "$PROGRAM" --fixed huge.txt - | python3 -c '
 import sys
 count, last = 0, b""
 while block := sys.stdin.buffer.read(1 << 20):
@@ -194,17 +270,17 @@ open("tail.txt", "wb").write(last)' >count.txt
     same_bytes end.txt "$JOINED"
     ;;
   same_file_two_names)
-    "$PROGRAM" in.txt ./in.txt || fail "exit $?"
+    "$PROGRAM" --fixed in.txt ./in.txt || fail "exit $?"
     same_bytes in.txt "$JOINED"
     printf '%s' "$WRAPPED" >in.txt
     ln -s in.txt link.txt
-    "$PROGRAM" link.txt "$WORK/in.txt" || fail "exit $?"
+    "$PROGRAM" --fixed link.txt "$WORK/in.txt" || fail "exit $?"
     same_bytes in.txt "$JOINED"
     [ -L link.txt ] || fail "the link was replaced"
     # A hard link is one more name: the output's name gets the new text, the other keeps the old.
     printf '%s' "$WRAPPED" >in.txt
     ln in.txt hard.txt
-    "$PROGRAM" in.txt hard.txt || fail "exit $?"
+    "$PROGRAM" --fixed in.txt hard.txt || fail "exit $?"
     same_bytes hard.txt "$JOINED"
     same_bytes in.txt "$WRAPPED"
     only_names . in.txt hard.txt link.txt
@@ -290,13 +366,13 @@ open("tail.txt", "wb").write(last)' >count.txt
     mkdir books links
     printf '%s' "$WRAPPED" >books/book.txt
     ln -s ../books/book.txt links/book.txt
-    "$PROGRAM" links/book.txt links/book.txt || fail "exit $?"
+    "$PROGRAM" --fixed links/book.txt links/book.txt || fail "exit $?"
     [ -L links/book.txt ] || fail "the link was replaced"
     same_bytes books/book.txt "$JOINED"
     only_names books book.txt
     only_names links book.txt
     printf '%s' "$WRAPPED" >books/book.txt
-    "$PROGRAM" -i links/book.txt || fail "-i: exit $?"
+    "$PROGRAM" --fixed -i links/book.txt || fail "-i: exit $?"
     [ -L links/book.txt ] || fail "-i replaced the link"
     same_bytes books/book.txt "$JOINED"
     only_names books book.txt
@@ -305,7 +381,7 @@ open("tail.txt", "wb").write(last)' >count.txt
     chmod 0640 in.txt
     [ "$(id -u)" -ne 0 ] || chown nobody:nogroup in.txt
     before=$(stat -c '%a %U %G' in.txt)
-    "$PROGRAM" -i in.txt || fail "exit $?"
+    "$PROGRAM" --fixed -i in.txt || fail "exit $?"
     same_bytes in.txt "$JOINED"
     [ "$(stat -c '%a %U %G' in.txt)" = "$before" ] || fail "was $before, is $(stat -c '%a %U %G' in.txt)"
     ;;
@@ -360,32 +436,24 @@ open("tail.txt", "wb").write(last)' >count.txt
     [ "$(cat out.txt)" = keep ] || fail "the denied file was changed"
     ;;
   usage)
-    "$PROGRAM" >/dev/null 2>&1
-    [ $? -eq 2 ] || fail "no operands: not exit 2"
-    "$PROGRAM" a b c >/dev/null 2>&1
-    [ $? -eq 2 ] || fail "three operands: not exit 2"
-    "$PROGRAM" --frobnicate in.txt >/dev/null 2>stderr.txt
-    [ $? -eq 2 ] || fail "unknown option: not exit 2"
-    grep -q '^Usage: linejoin-cli' stderr.txt || fail "no usage on stderr"
+    expect_usage_error "too many operands (many files take --in-place or --output-dir=DIR)" a b c
+    expect_usage_error "unknown option '--frobnicate'" --frobnicate in.txt
     "$PROGRAM" -h >stdout.txt || fail "-h failed"
     grep -q '^Usage: linejoin-cli' stdout.txt || fail "no usage from -h"
     "$PROGRAM" --help >stdout.txt || fail "--help failed"
     grep -q '^Usage: linejoin-cli' stdout.txt || fail "no usage from --help"
-    "$PROGRAM" --version | grep -q '^linejoin-cli [0-9]' || fail "--version"
-    "$PROGRAM" -- in.txt out.txt || fail "-- before operands"
+    # As GNU tools print it: the program, its package and version, the copyright, the licence.
+    "$PROGRAM" --version >stdout.txt || fail "--version failed"
+    head -n 1 stdout.txt | grep -qx 'linejoin-cli (linejoin) [0-9][0-9.]*' || fail "--version: $(cat stdout.txt)"
+    grep -qx 'License MIT: .*' stdout.txt || fail "--version names no licence: $(cat stdout.txt)"
+    "$PROGRAM" --fixed -- in.txt out.txt || fail "-- before operands"
     same_bytes out.txt "$JOINED"
     ;;
   option_errors)
-    # Each row: the arguments, then the first line of standard error that names what is wrong.
+    # Each row: the arguments, then what standard error says is wrong.
     while IFS='|' read -r args expected; do
       read -ra argv <<<"$args"
-      "$PROGRAM" "${argv[@]}" >stdout.txt 2>stderr.txt
-      status=$?
-      [ "$status" -eq 2 ] || fail "$args: exit $status, not 2"
-      [ "$(head -n 1 stderr.txt)" = "linejoin-cli: $expected" ] ||
-        fail "$args: stderr began: $(head -n 1 stderr.txt)"
-      grep -q '^Usage: linejoin-cli' stderr.txt || fail "$args: no usage on stderr"
-      [ ! -s stdout.txt ] && [ ! -e out.txt ] || fail "$args: something was written"
+      expect_usage_error "$expected" "${argv[@]}"
     done <<'ROWS'
 --frobnicate in.txt out.txt|unknown option '--frobnicate'
 -q in.txt out.txt|unknown option '-q'
@@ -405,25 +473,24 @@ in.txt out.txt -j|option --jobs needs a value: a whole number from 1 to 1024
 -i in.txt -|'-' (standard input) cannot be converted with --in-place
 -o . - in.txt|'-' (standard input) cannot be converted with --output-dir
 -o . /|'/' has no base name to write under --output-dir
-|missing INPUT
 in.txt out.txt more.txt|too many operands (many files take --in-place or --output-dir=DIR)
+-w in.txt out.txt|--width takes a whole number from 1 to 100000, not 'in.txt'
+--auto --fixed in.txt out.txt|--auto and --fixed cannot be used together
 ROWS
     ;;
   help_lists_options)
     "$PROGRAM" --help >help.txt || fail "--help: exit $?"
-    for option in -a, --auto --width=N --layout=indent\|blank\|flush --count=chars\|bytes \
+    for option in -a, --auto --fixed -w, --width=N --layout=indent\|blank\|flush --count=chars\|bytes \
       --eol=keep\|lf\|crlf --dehyphenate --explain -i, --in-place -o, --output-dir=DIR -j, \
       --jobs=N -h, --help --version; do
       grep -qE -- "^ +(-., )?$option( |$)|^  $option --" help.txt || fail "--help does not list $option"
     done
     ;;
-  automatic_options_need_auto)
+  automatic_options_not_with_fixed)
     for option in --width=72 --layout=blank --count=chars --eol=lf --dehyphenate --explain; do
-      "$PROGRAM" "$option" in.txt out.txt 2>stderr.txt
-      [ $? -eq 2 ] || fail "$option without --auto: not exit 2"
-      [ "$(head -n 1 stderr.txt)" = "linejoin-cli: ${option%%=*} works only with --auto" ] ||
-        fail "$option: stderr began: $(head -n 1 stderr.txt)"
-      [ ! -e out.txt ] || fail "$option without --auto wrote the output"
+      expect_usage_error "${option%%=*} cannot be used with --fixed" --fixed "$option" in.txt out.txt
+      expect_usage_error "${option%%=*} cannot be used with --fixed" "$option" in.txt --fixed out.txt
+      "$PROGRAM" "$option" in.txt out.txt 2>/dev/null || fail "$option: exit $?"
       "$PROGRAM" --auto "$option" in.txt out.txt 2>/dev/null || fail "--auto $option: exit $?"
       rm -f out.txt
     done
@@ -442,10 +509,10 @@ ROWS
   batch_missing_file)
     mkdir out
     cp in.txt one.txt && cp in.txt three.txt
-    "$PROGRAM" -o out one.txt missing.txt three.txt >stdout.txt 2>stderr.txt
+    "$PROGRAM" --fixed -o out one.txt missing.txt three.txt >stdout.txt 2>stderr.txt
     [ $? -eq 1 ] || fail "exit status"
     [ "$(wc -l <stderr.txt)" -eq 1 ] || fail "stderr was: $(cat stderr.txt)"
-    grep -qx "linejoin-cli: missing.txt: Cannot open file missing.txt\( (No such file or directory)\)\?\." \
+    grep -qx "linejoin-cli: missing.txt: Cannot open file\( (No such file or directory)\)\?\." \
       stderr.txt || fail "stderr was: $(cat stderr.txt)"
     same_bytes out/one.txt "$JOINED"
     same_bytes out/three.txt "$JOINED"
@@ -468,7 +535,7 @@ ROWS
     ;;
   in_place_many)
     for name in one two three; do cp in.txt "$name.txt"; done
-    "$PROGRAM" -i one.txt two.txt three.txt || fail "exit $?"
+    "$PROGRAM" --fixed -i one.txt two.txt three.txt || fail "exit $?"
     for name in one two three; do same_bytes "$name.txt" "$JOINED"; done
     # One file by two names would be converted twice, and the rule joins more the second time.
     cp in.txt four.txt
@@ -502,12 +569,13 @@ ROWS
     [ $? -eq 1 ] || fail "exit status"
     [ "$(wc -l <stderr.txt)" -eq 4 ] || fail "not one line each: $(cat -v stderr.txt)"
     ! grep -q $'\e' stderr.txt || fail "an escape reached the terminal: $(cat -v stderr.txt)"
-    grep -q "^linejoin-cli: 'new'\$'\\\\n''line.txt': Cannot open file 'new'\$'\\\\n''line.txt'" \
+    grep -q "^linejoin-cli: 'new'\$'\\\\n''line.txt': Cannot open file (" \
       stderr.txt || fail "newline: $(cat -v stderr.txt)"
-    grep -q "^linejoin-cli: ''\$'\\\\033''\[31mred.txt': " stderr.txt || fail "escape: $(cat -v stderr.txt)"
-    grep -q "^linejoin-cli: 'my book.txt': Cannot open file my book.txt" stderr.txt ||
+    grep -q "^linejoin-cli: ''\$'\\\\033''\[31mred.txt': Cannot open file (" stderr.txt ||
+      fail "escape: $(cat -v stderr.txt)"
+    grep -q "^linejoin-cli: 'my book.txt': Cannot open file (" stderr.txt ||
       fail "space: $(cat stderr.txt)"
-    grep -q "^linejoin-cli: книга.txt: Cannot open file книга.txt" stderr.txt ||
+    grep -q "^linejoin-cli: книга.txt: Cannot open file (" stderr.txt ||
       fail "Cyrillic: $(cat stderr.txt)"
     ;;
   progress_not_terminal)
@@ -515,11 +583,11 @@ ROWS
     mkdir out
     mkfifo slow.txt
     { sleep 2; printf '%s' "$WRAPPED" >slow.txt; } &
-    "$PROGRAM" -o out in.txt slow.txt 2>stderr.txt || fail "exit $?"
+    "$PROGRAM" --fixed -o out in.txt slow.txt 2>stderr.txt || fail "exit $?"
     wait
     [ ! -s stderr.txt ] || fail "a file got: $(cat -v stderr.txt)"
     { sleep 2; printf '%s' "$WRAPPED" >slow.txt; } &
-    "$PROGRAM" -o out in.txt slow.txt 2>&1 | cat >piped.txt
+    "$PROGRAM" --fixed -o out in.txt slow.txt 2>&1 | cat >piped.txt
     wait
     [ ! -s piped.txt ] || fail "a pipe got: $(cat -v piped.txt)"
     same_bytes out/slow.txt "$JOINED"
@@ -539,7 +607,7 @@ import ast, re
 screen = ast.literal_eval(open("screen.txt").read())
 clear = b"\r\x1b[K"
 assert re.search(rb"\r\x1b\[K[0-2] of 3 files, [0-9.]+ [KMG]?i?B, [0-9.]+ [KMG]?i?B/s", screen), "no progress"
-failure = clear + b"linejoin-cli: missing.txt: Cannot open file missing.txt"
+failure = clear + b"linejoin-cli: missing.txt: Cannot open file ("
 assert failure in screen, "the failure line did not start on a cleared line"
 assert screen.endswith(clear), "the progress line was not cleared at the end"
 # Pseudo-terminals turn "\n" into "\r\n".
@@ -547,7 +615,7 @@ lines = screen.replace(b"\r\n", b"\n").split(b"\n")
 assert sum(l.count(b"linejoin-cli:") for l in lines) == 1, "the failure line was garbled"
 PY
     { sleep 2; printf '%s' "$WRAPPED" >slow.txt; } &
-    on_terminal slow.txt out.txt || fail "one file: exit $?"
+    on_terminal --fixed slow.txt out.txt || fail "one file: exit $?"
     wait
     [ "$(cat screen.txt)" = "b''" ] || fail "one file's run showed: $(cat screen.txt)"
     same_bytes out.txt "$JOINED"

@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     linejoin::Unwrap(text, options, whole);
   } catch (const linejoin::EEncodingError&) {
-    if (found.encoding == linejoin::Encoding::kUtf16Le ||
-        found.encoding == linejoin::Encoding::kUtf16Be) {
+    if (linejoin::IsWideEncoding(found.encoding)) {
       return 0;
     }
     std::abort();

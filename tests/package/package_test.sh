@@ -77,6 +77,16 @@ for page in linejoin-cli.1 linejoin.1; do
   gzip -dc "$work/root/usr/share/man/man1/$page.gz" | cmp -s - "$source_dir/docs/man/$page" ||
     fail "$page.gz is not docs/man/$page"
 done
+# The copyright file is machine-readable and carries the licence of LICENSE word for word.
+copyright="$work/root/usr/share/doc/linejoin/copyright"
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format: $(head -n 1 "$copyright")"
+awk '/^Files: \*$/ { files = 1 } files && /^License: Expat$/ { found = 1 } END { exit !found }' \
+  "$copyright" || fail "the copyright file does not give the Expat (MIT) licence for every file"
+awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
+  "$copyright" | sed 's/^ //; s/^\.$//' >"$work/licence"
+sed -n '/^Permission is hereby granted/,$p' "$source_dir/LICENSE" | cmp -s - "$work/licence" ||
+  fail "the licence in the copyright file is not the text of LICENSE"
 head -n 1 "$source_dir/packaging/changelog" | grep -qF "linejoin ($version)" ||
   fail "packaging/changelog's first entry is not $version"
 

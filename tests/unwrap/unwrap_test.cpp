@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "convert/failures/failures.h"
@@ -275,12 +277,47 @@ TEST_P(UnwrapTable, GivesTheUnwrappedText) {
 INSTANTIATE_TEST_SUITE_P(Table, UnwrapTable, ::testing::ValuesIn(UnwrapCases()),
                          [](const auto& info) { return info.param.name; });
 
-TEST(Unwrap, RefusesUtf16WithAClearMessage) {
-  for (const std::string_view text :
-       {std::string_view("\xFF\xFEh\0i\0\n\0", 8), std::string_view("\xFE\xFF\0h\0i\0\n", 8)}) {
+// `utf8` in UTF-16 (`unit` 2) or UTF-32 (`unit` 4), big-endian or not, with no byte-order mark.
+std::string Widened(std::string_view utf8, std::size_t unit, bool bigEndian) {
+  std::string out;
+  for (std::size_t length = 0; !utf8.empty(); utf8.remove_prefix(length)) {
+    const char32_t code = FirstCodePoint(utf8, length);
+    for (std::size_t i = 0; i < unit; ++i) {
+      const std::size_t shift = 8 * (bigEndian ? unit - 1 - i : i);
+      out += static_cast<char>((code >> shift) & 0xFF);
+    }
+  }
+  return out;
+}
+
+const std::string kBomUtf16Le("\xFF\xFE", 2);
+const std::string kBomUtf16Be("\xFE\xFF", 2);
+const std::string kBomUtf32Le("\xFF\xFE\0\0", 4);
+const std::string kBomUtf32Be("\0\0\xFE\xFF", 4);
+
+// Read as bytes, such a text would come out with NUL bytes joined to lines: it is refused, by
+// its mark or, without one, by where its NUL bytes fall.
+TEST(Unwrap, RefusesUtf16AndUtf32WithAClearMessage) {
+  const std::string english = WrapText(EnglishParagraphs(), Width(60), Paragraphs::kIndented);
+  const std::string russian = WrapText(RussianParagraphs(), Width(60), Paragraphs::kBlankLines);
+  const std::string utf16 = "UTF-16 text is not supported: convert it to UTF-8 first";
+  const std::string utf32 = "UTF-32 text is not supported: convert it to UTF-8 first";
+  for (const auto& [name, text, message] : {
+           std::tuple{"utf16le with its mark", kBomUtf16Le + Widened("hi\n", 2, false), utf16},
+           {"utf16be with its mark", kBomUtf16Be + Widened("hi\n", 2, true), utf16},
+           {"utf32le with its mark", kBomUtf32Le + Widened("hi\n", 4, false), utf32},
+           {"utf32be with its mark", kBomUtf32Be + Widened("hi\n", 4, true), utf32},
+           {"utf16le English without a mark", Widened(english, 2, false), utf16},
+           {"utf16be English without a mark", Widened(english, 2, true), utf16},
+           {"utf16le Russian without a mark", Widened(russian, 2, false), utf16},
+           {"utf16be Russian without a mark", Widened(russian, 2, true), utf16},
+           {"utf32le Russian without a mark", Widened(russian, 4, false), utf32},
+           {"utf32be English without a mark", Widened(english, 4, true), utf32},
+           {"utf16le of eight characters", Widened("one two\n", 2, false), utf16},
+       }) {
+    SCOPED_TRACE(name);
     StringSink sink;
-    EXPECT_FAILURE(Unwrap(text, {}, sink), EEncodingError,
-                   "UTF-16 text is not supported: convert it to UTF-8 first");
+    EXPECT_FAILURE(Unwrap(text, {}, sink), EEncodingError, message);
     EXPECT_EQ(sink.Text(), "");
   }
 }
@@ -405,6 +442,32 @@ std::vector<AnalysisCase> AnalysisCases() {
       AnalysisCase("utf16be_by_its_byte_order_mark", std::string("\xFE\xFF\0h\0i", 6))
           .Encoded(Encoding::kUtf16Be)
           .Bom(true),
+      // FF FE also begins the mark of UTF-16LE; the two NUL bytes after it make it UTF-32.
+      AnalysisCase("utf32le_by_its_byte_order_mark", kBomUtf32Le + Widened(cyrillic, 4, false))
+          .Encoded(Encoding::kUtf32Le)
+          .Bom(true),
+      AnalysisCase("utf32be_by_its_byte_order_mark", kBomUtf32Be + Widened(cyrillic, 4, true))
+          .Encoded(Encoding::kUtf32Be)
+          .Bom(true),
+      AnalysisCase("utf16le_without_a_mark_by_its_nul_bytes", Widened(cyrillic, 2, false))
+          .Encoded(Encoding::kUtf16Le)
+          .Bom(false),
+      AnalysisCase("utf16be_without_a_mark_by_its_nul_bytes", Widened(lines, 2, true))
+          .Encoded(Encoding::kUtf16Be)
+          .Bom(false),
+      AnalysisCase("utf32le_without_a_mark_by_its_nul_bytes", Widened(lines, 4, false))
+          .Encoded(Encoding::kUtf32Le)
+          .Bom(false),
+      AnalysisCase("utf32be_without_a_mark_by_its_nul_bytes", Widened(cyrillic, 4, true))
+          .Encoded(Encoding::kUtf32Be)
+          .Bom(false),
+      // NUL bytes at every place, or here and there, are no sign of wide characters.
+      AnalysisCase("nul_bytes_alone_are_no_utf16", std::string(10000, '\0'))
+          .Encoded(Encoding::kUtf8),
+      AnalysisCase("a_few_nul_bytes_are_no_utf16", Replaced(cyrillic, ", ", std::string(",\0", 2)))
+          .Encoded(Encoding::kUtf8),
+      AnalysisCase("a_short_text_with_nul_bytes_is_read_as_bytes", std::string("a\0b\0c\0", 6))
+          .Encoded(Encoding::kUtf8),
       AnalysisCase("flush_layout", WrapText(EnglishParagraphs(), Width(60), Paragraphs::kFlush))
           .Laid(linejoin::Layout::kFlush),
       AnalysisCase("override_width", cyrillic).Overriding(Options().Width(50)).Width(50),
