@@ -531,10 +531,11 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
         found.quotedWidths[level - 1] = static_cast<std::uint32_t>(edge);
       }
     }
-    // A margin gets a width of its own only where its prose wraps short of the text's.
+    // A margin gets a width of its own only where its prose wraps short of the text's, as a
+    // margin would make it, not as verse or code ends lines far shorter.
     for (std::size_t indent = 1; indent <= kMarginWidthLevels && found.width > 0; ++indent) {
       const std::size_t edge = EdgeWidth(0, s.marginEdges[indent - 1]);
-      if (edge > 0 && edge + 1 < found.width) {
+      if (edge + 1 < found.width && edge * 4 >= found.width * 3) {
         found.marginWidths[indent - 1] = static_cast<std::uint16_t>(edge);
       }
     }

@@ -128,9 +128,10 @@ bool EndsShort(std::size_t length, const LineFeatures& next, const TextConventio
   return IsShort(length, &next, conventions);
 }
 
-// The rules of paragraphs, for a break inside a block of prose.
+// The rules of paragraphs, for a break inside a block of prose whose lines wrap at
+// `conventions.width`; a line longer than `longest` is none of the wrapper's.
 BreakDecision DecideInProse(const BreakContext& context, const TextConventions& conventions,
-                            const UnwrapOptions& options) {
+                            const UnwrapOptions& options, std::size_t longest) {
   const LineFeatures& a = context.a;
   const LineFeatures& b = context.b;
   const LineFeatures* c = context.after;
@@ -142,7 +143,7 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   const std::size_t width = conventions.width;
   // The width is read off the lines a wrapper ended, which may all stop a column short of it; a
   // line longer by more is not its work.
-  if (a.blank || b.blank || width == 0 || a.length > width + 1) {
+  if (a.blank || b.blank || width == 0 || a.length > longest + 1) {
     return BreakDecision::kKeep;
   }
   if (b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent != a.indent)) {
@@ -246,8 +247,10 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   if (verdict == BlockVerdict::kJoin) {
     return Joined(a, context.b, conventions, options);
   }
-  // Quoted lines wrap at the width of their level, and a margin's lines may wrap at its own.
+  // Quoted lines wrap at the width of their level, and a margin's lines may wrap at its own,
+  // short of the text's: a line of the margin longer than that is still prose.
   const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
+  const std::size_t longest = std::max(width, conventions.width);
   TextConventions quoted;
   const TextConventions& style = width == conventions.width ? conventions : (quoted = conventions);
   quoted.width = width;
@@ -255,9 +258,9 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
     // Read as if the item's text began at the margin, where its first line begins.
     LineFeatures b = context.b;
     b.indent = a.indent;
-    return DecideInProse({context.before, a, b, context.after}, style, options);
+    return DecideInProse({context.before, a, b, context.after}, style, options, longest);
   }
-  return DecideInProse(context, style, options);
+  return DecideInProse(context, style, options, longest);
 }
 
 }  // namespace linejoin

@@ -29,5 +29,15 @@ TEST(Documents, RandomDocumentsComeOutAsTheirBlocksWereWritten) {
   }
 }
 
+TEST(Documents, MarkdownComesOutAsItRendersWithItsCodeAsItWas) {
+  std::mt19937 random(3);
+  for (int i = 0; i < 40; ++i) {
+    const std::size_t width = 50 + random() % 40;
+    const testing::Document document = testing::RandomMarkdown(random, 20, width);
+    SCOPED_TRACE(::testing::Message() << "document #" << i << " at width " << width);
+    ASSERT_EQ(UnwrapText(document.wrapped), document.unwrapped) << document.wrapped;
+  }
+}
+
 }  // namespace
 }  // namespace linejoin

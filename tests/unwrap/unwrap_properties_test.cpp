@@ -16,6 +16,7 @@
 #include "support/test_support.h"
 #include "unwrap/reference_unwrapper.h"
 #include "unwrap/unwrap_options.h"
+#include "unwrap/wrapped_documents.h"
 #include "unwrap/wrapped_texts.h"
 
 namespace linejoin {
@@ -219,6 +220,23 @@ TEST(UnwrapProperties, AgreesWithTheModelOnRandomWrappedTexts) {
     }
     SCOPED_TRACE(::testing::Message() << "text #" << i);
     CheckEveryProperty(text, options, random);
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+// Documents of prose in margins, quoted mail, hanging indents, code and tables, and Markdown whose
+// code blocks open in one part of a text and close in another.
+TEST(UnwrapProperties, AgreesWithTheModelOnRandomDocuments) {
+  std::mt19937 random(23);
+  for (int i = 0; i < (kSanitized ? 20 : 60); ++i) {
+    const std::size_t width = 40 + random() % 60;
+    const testing::Document document = i % 2 == 0 ? testing::RandomDocument(random, 20, width)
+                                                  : testing::RandomMarkdown(random, 20, width);
+    SCOPED_TRACE(::testing::Message() << "document #" << i);
+    CheckEveryProperty(document.wrapped, i % 3 == 0 ? RandomOptions(random) : UnwrapOptions{},
+                       random);
     if (HasFatalFailure()) {
       return;
     }

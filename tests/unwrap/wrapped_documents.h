@@ -129,4 +129,51 @@ inline Document RandomDocument(std::mt19937& random, std::size_t blocks, std::si
   return document;
 }
 
+// A Markdown document of `blocks` random blocks, as pandoc wraps one at `width`: paragraphs with
+// links, headings, list items whose lines hang under their text, fenced and indented code whose
+// lines look like wrapped prose but must stay as they are, and tables.
+inline Document RandomMarkdown(std::mt19937& random, std::size_t blocks, std::size_t width) {
+  Document document;
+  const auto paragraphs = RandomParagraphs(EnglishWords(), blocks, random());
+  // Every document opens with a fenced block, so that it reads as Markdown.
+  const std::vector<std::string> fenced = {"```", "the keeper climbed the stairs each evening",
+                                           "before the sun went down", "```"};
+  document.Add(fenced, fenced);
+  for (std::size_t i = 0; i < blocks; ++i) {
+    const std::string text = paragraphs[i] + " See [the keeper](https://example.org/keeper).";
+    WrapStyle style;
+    style.width = width;
+    switch (random() % 6) {
+      case 0:
+        document.Add(GreedyWrap(text, style), {text});
+        break;
+      case 1:
+        document.Add({"## " + paragraphs[i].substr(0, 20)}, {"## " + paragraphs[i].substr(0, 20)});
+        break;
+      case 2:
+        document.Add(WrapInMargin(text, width, "-   ", "    "), {"-   " + text});
+        break;
+      case 3:
+        document.Add(fenced, fenced);
+        break;
+      case 4: {
+        // After a blank line, lines indented by four spaces are code, where no list item's text
+        // goes on: a heading ends the list before.
+        const std::vector<std::string> code = {"    the keeper climbed the stairs each evening",
+                                               "    before the sun went down"};
+        document.Add({"## Code"}, {"## Code"});
+        document.Add(code, code);
+        break;
+      }
+      default: {
+        const std::vector<std::string> table = {"| keeper | lamps |", "|--------|-------|",
+                                                "| old    | two   |"};
+        document.Add(table, table);
+        break;
+      }
+    }
+  }
+  return document;
+}
+
 }  // namespace linejoin::testing
