@@ -36,53 +36,84 @@ bool IsRuleByte(char c) {
   }
 }
 
-// "%", "* * *", "-----", "=====": drawn with rule characters alone. Box drawing counts too.
-bool IsSeparator(std::string_view content) {
+// What one pass over the bytes of a line's text finds.
+struct ByteScan {
+  bool ruleBytesOnly = true;  // drawn with rule characters (and box drawing) alone
+  bool boxDrawing = false;    // holds U+2500 to U+257F, the characters tables are drawn with
+  std::size_t bars = 0;       // '|' bytes
+  std::size_t widestGap = 0;  // the longest run of spaces; a tab counts as a wide one
+};
+
+ByteScan ScanBytesOneByOne(std::string_view content) {
+  ByteScan scan;
+  std::size_t run = 0;
   for (std::size_t at = 0; at < content.size(); ++at) {
-    if (IsRuleByte(content[at])) {
+    const char c = content[at];
+    if (c == ' ') {
+      scan.widestGap = std::max(scan.widestGap, ++run);
       continue;
     }
-    // U+2500 to U+257F, three bytes each.
-    if (content[at] == '\xE2' && at + 2 < content.size() &&
+    run = 0;
+    if (c == '\t') {
+      scan.widestGap = std::max<std::size_t>(scan.widestGap, 8);
+      scan.ruleBytesOnly = false;
+      continue;
+    }
+    scan.bars += c == '|';
+    if (c == '\xE2' && at + 2 < content.size() &&
         (content[at + 1] == '\x94' || content[at + 1] == '\x95')) {
+      scan.boxDrawing = true;
       at += 2;
       continue;
     }
-    return false;
+    scan.ruleBytesOnly = scan.ruleBytesOnly && IsRuleByte(c);
   }
-  return true;
+  return scan;
 }
 
-// U+2500 to U+257F, the box-drawing characters tables are drawn with.
-bool HoldsBoxDrawing(std::string_view content) {
-  for (std::size_t at = content.find('\xE2');
-       at != std::string_view::npos && at + 2 < content.size(); at = content.find('\xE2', at + 1)) {
-    if (content[at + 1] == '\x94' || content[at + 1] == '\x95') {
-      return true;
-    }
-  }
-  return false;
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// The high bit of each byte of `word` that may be `byte`: every one that is, and now and then
+// one more (above a match), which only sends a line to the slower reading.
+std::uint64_t MayBe(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t differ = word ^ (kOnes * byte);
+  return (differ - kOnes) & ~differ & kHighBits;
 }
 
-bool IsTableRow(std::string_view content) {
+// Whether the text may hold a bar, a tab, box drawing or two spaces in a row, eight bytes at a
+// time: most lines of prose hold none, and are then read no further.
+bool MayHoldStructure(std::string_view content) {
+  std::uint64_t found = 0;
+  std::uint64_t spaceBefore = 0;  // the last byte of the word before was a space
+  for (std::size_t at = 0; at < content.size(); at += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, content.data() + at, std::min<std::size_t>(8, content.size() - at));
+    const std::uint64_t spaces = MayBe(word, ' ');
+    found |= MayBe(word, '|') | MayBe(word, '\t') | MayBe(word, 0xE2);
+    found |= spaces & ((spaces << 8) | spaceBefore);
+    spaceBefore = spaces >> 56 << 7;
+  }
+  return found != 0;
+}
+
+// One pass over the bytes of a line's text, or none where nothing is to be found.
+ByteScan ScanBytes(std::string_view content) {
+  if (MayHoldStructure(content) || IsRuleByte(content[0])) {
+    return ScanBytesOneByOne(content);
+  }
+  ByteScan scan;
+  scan.ruleBytesOnly = false;
+  scan.widestGap = 1;
+  return scan;
+}
+
+bool IsTableRow(std::string_view content, const ByteScan& scan) {
   if (content[0] == '|' || (content[0] == '+' && content.size() > 1 &&
                             (content[1] == '-' || content[1] == '=' || content[1] == '+'))) {
     return true;
   }
-  const auto bars = std::count(content.begin(), content.end(), '|');
-  return bars >= 2 || HoldsBoxDrawing(content);
-}
-
-// The longest run of spaces between two other characters; a tab counts as a wide one.
-std::uint8_t WidestGap(std::string_view content) {
-  std::size_t widest = 0;
-  for (std::size_t at = content.find_first_of(" \t"); at != std::string_view::npos;) {
-    const std::size_t end = content.find_first_not_of(" \t", at);
-    const bool tab = std::memchr(content.data() + at, '\t', end - at) != nullptr;
-    widest = std::max(widest, tab ? std::size_t{8} : end - at);
-    at = content.find_first_of(" \t", end);
-  }
-  return static_cast<std::uint8_t>(std::min<std::size_t>(widest, 255));
+  return scan.bars >= 2 || scan.boxDrawing;
 }
 
 // A shell prompt, or the way C, shell and their kin end a line.
@@ -199,9 +230,10 @@ std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader) 
 
 void ReadLineShape(std::string_view content, const CharReader& reader, std::uint32_t indent,
                    bool countChars, LineFeatures& features) {
-  features.separator = IsSeparator(content);
-  features.tableRow = IsTableRow(content);
-  features.widestGap = WidestGap(content);
+  const ByteScan scan = ScanBytes(content);
+  features.separator = scan.ruleBytesOnly;
+  features.tableRow = IsTableRow(content, scan);
+  features.widestGap = static_cast<std::uint8_t>(std::min<std::size_t>(scan.widestGap, 255));
   features.programText = IsProgramText(content);
   if (const std::size_t fence = FenceLength(content); fence > 0) {
     features.fenceMark = content[0];
