@@ -73,6 +73,11 @@ struct TextConventions {
   // Paragraphs are long enough that one seldom ends on its second line, full or not.
   bool secondLinesGoOn = false;
 
+  // How far many of the text's lines reach, beyond the width where lines that no wrapper made
+  // (code, tables, addresses, headings set apart) run past it. A line longer than both is none
+  // of the wrapper's; 0 where the lengths show no more than the width.
+  std::size_t reach = 0;
+
   friend bool operator==(const TextConventions&, const TextConventions&) = default;
 };
 

@@ -21,8 +21,7 @@ bool SetInColumns(const LineFeatures& line, const TextConventions& conventions) 
 // Markdown reads these as blocks of their own, or breaks the line there, so a join would change
 // what the text shows.
 bool MarkdownKeeps(const LineFeatures& a, const LineFeatures& b) {
-  return a.hardBreak || a.markdownBlock || b.markdownBlock || b.listItem ||
-         b.opening == Opening::kBullet;
+  return a.hardBreak || a.markdownBlock || b.markdownBlock || b.listItem;
 }
 
 // `b` goes on with the text of the list item or tagged paragraph that `a` opens. Where indents

@@ -85,11 +85,10 @@ inline CharKind CodePointKind(char32_t cp) {
       return CharKind::kDash;
     case 0x2022:
     case 0x00B7:
-    case 0x25CF:
-    case 0x25AA:
-    case 0x25E6:
     case 0x2023:
-    case 0x25A0:
+    case 0x2043:
+    case 0x2605:  // ★, and ☆ below: list levels as browsers draw them
+    case 0x2606:
       return CharKind::kBullet;
     case 0x00AB:
     case 0x201C:
@@ -109,6 +108,10 @@ inline CharKind CodePointKind(char32_t cp) {
     case 0x00A0:
       return CharKind::kSpace;
     default:
+      // The geometric shapes, as browsers draw the bullets of list levels: ■ □ ▪ ● ○ ◦ ◆ ◇.
+      if (cp >= 0x25A0 && cp <= 0x25FF) {
+        return CharKind::kBullet;
+      }
       // Other letters of other scripts count as letters without case.
       return cp >= 0x100 && (cp < 0x2000 || cp > 0x2BFF) ? CharKind::kUpper : CharKind::kOther;
   }

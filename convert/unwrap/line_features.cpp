@@ -290,6 +290,7 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   }
   const std::string_view word = content.substr(0, wordEnd);
   features.firstWord = Units(word, countChars);
+  features.oneWord = wordEnd == content.size();
   features.firstChunk = features.firstWord;
   // A greedy wrapper that breaks compound words does so after a hyphen with two letters before
   // it and two after it, maybe with another hyphen between them ("co-op", "jack-o-lantern", not

@@ -27,8 +27,9 @@ constexpr std::size_t kPairWords = 32;
 constexpr std::uint64_t kCodePageSample = 1 << 20;
 
 constexpr std::uint64_t kSentenceSample = 5000;
-// A level of quoting shows its own width in this many lines that a quoted line goes on from.
-constexpr std::uint64_t kFewestQuotedEdges = 3;
+// A block shows where its lines wrap in this many lines that a line of it goes on from: a
+// quoted passage of a mail, or a short page, may have no more than a few.
+constexpr std::uint64_t kFewestEdges = 3;
 // How much of a text, in whole lines, its statistics are read from.
 constexpr std::uint64_t kStatisticsLead = 1 << 19;
 // A text in UTF-16 or UTF-32 without a byte-order mark shows in this many of its first bytes.
@@ -87,6 +88,8 @@ struct TextAnalyzer::State {
   std::uint64_t slashBreaks = 0;  // lines ending in a slash that a word goes on from
   // Marks of Markdown: fences, headings, and links in its own form.
   std::uint64_t fences = 0;
+  char openFence = '\0';  // while the lines read are inside fenced code
+  std::uint8_t openFenceLength = 0;
   std::uint64_t headings = 0;
   std::uint64_t links = 0;
 
@@ -183,6 +186,20 @@ struct TextAnalyzer::State {
       headings += features.markdownBlock && content.starts_with('#');
       links += content.find("](") != std::string_view::npos;
     }
+    // The lines of fenced code, which look like anything, tell nothing of the wrapper: they
+    // count as blank.
+    if (openFence != '\0' || features.fenceMark == '`') {
+      fences += features.fenceMark == '`';
+      const bool closes = openFence != '\0' && features.fenceMark == openFence &&
+                          features.fenceLength >= openFenceLength;
+      if (openFence == '\0') {
+        openFence = features.fenceMark;
+        openFenceLength = features.fenceLength;
+      } else if (closes) {
+        openFence = '\0';
+      }
+      features = LineFeatures{};
+    }
     Count(features, tooLong ? kLongestCounted : text.size());
   }
 
@@ -193,7 +210,6 @@ struct TextAnalyzer::State {
       ++byteLengths[Bin(bytes, kLongestCounted)];
       gapped[Bin(line.length, kLongestCounted)] += line.widestGap >= 2;
       spaceEnds += line.trailingSpace;
-      fences += line.fenceMark == '`';
     }
     if (havePrevious) {
       CountPair(previous, line);
@@ -377,8 +393,9 @@ std::size_t EdgeWidth(std::size_t lengthsWidth,
     return lengthsWidth;
   }
   // Among a few lines the longest is the edge; among many, a few long ones may be something else.
-  const std::uint64_t needed =
-      total < 3 * fewest ? 1 : std::max<std::uint64_t>(3, (total * 4 + 999) / 1000);
+  const std::uint64_t needed = total < 3 * fewest ? 1
+                               : total < 100      ? 2
+                                             : std::max<std::uint64_t>(3, (total * 4 + 999) / 1000);
   std::size_t edge = 0;
   for (std::size_t length = kLongestCounted - 1; length >= 1 && edge == 0; --length) {
     std::uint64_t band = 0;
@@ -522,11 +539,13 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
   const bool byteWidths = found.unit == CountingUnit::kBytes && s.linesValid;
   found.width = WidthOf(byteWidths ? s.byteLengths : s.lengths, s.nonBlank);
   if (!byteWidths) {
-    found.width = EdgeWidth(found.width, s.edges[0]);
+    const std::size_t lengthsWidth = found.width;
+    found.width = EdgeWidth(found.width, s.edges[0], kFewestEdges);
+    found.reach = lengthsWidth > found.width ? lengthsWidth : 0;
     // A level gets a width of its own only where its lines run past the text's: the prefix was
     // put before lines already wrapped.
     for (std::size_t level = 1; level <= kQuoteWidthLevels; ++level) {
-      const std::size_t edge = EdgeWidth(0, s.edges[level], kFewestQuotedEdges);
+      const std::size_t edge = EdgeWidth(0, s.edges[level], kFewestEdges);
       if (edge > found.width + 1) {
         found.quotedWidths[level - 1] = static_cast<std::uint32_t>(edge);
       }
@@ -534,13 +553,16 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
     // A margin gets a width of its own only where its prose wraps short of the text's, as a
     // margin would make it, not as verse or code ends lines far shorter.
     for (std::size_t indent = 1; indent <= kMarginWidthLevels && found.width > 0; ++indent) {
-      const std::size_t edge = EdgeWidth(0, s.marginEdges[indent - 1]);
-      if (edge + 1 < found.width && edge * 4 >= found.width * 3) {
+      const std::size_t edge = EdgeWidth(0, s.marginEdges[indent - 1], kFewestEdges);
+      if (edge < found.width && edge * 4 >= found.width * 3) {
         found.marginWidths[indent - 1] = static_cast<std::uint16_t>(edge);
       }
     }
   }
-  found.width = overrides.width.value_or(found.width);
+  if (overrides.width) {
+    found.width = *overrides.width;
+    found.reach = 0;
+  }
 
   const bool blank = s.blankRuns * 100 >= s.nonBlank * 3 && s.blankRuns >= 2;
   const bool indent = s.indentedStarts * 100 >= s.nonBlank * 3 && s.indentedStarts >= 2;

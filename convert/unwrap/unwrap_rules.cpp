@@ -141,9 +141,11 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
                          (context.before != nullptr && IsFarShort(*context.before, conventions) &&
                           FollowedInBlock(*context.before, &a)));
   const std::size_t width = conventions.width;
-  // The width is read off the lines a wrapper ended, which may all stop a column short of it; a
+  // The width is read off the lines a wrapper ended, which may all stop a little short of it; a
   // line longer by more is not its work.
-  if (a.blank || b.blank || width == 0 || a.length > longest + 1) {
+  // A word longer than the width was put on a line of its own and broken after or before it.
+  const std::size_t unseen = std::max<std::size_t>(1, longest / 32);
+  if (a.blank || b.blank || width == 0 || (a.length > longest + unseen && !a.oneWord)) {
     return BreakDecision::kKeep;
   }
   if (b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent != a.indent)) {
@@ -250,7 +252,7 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   // Quoted lines wrap at the width of their level, and a margin's lines may wrap at its own,
   // short of the text's: a line of the margin longer than that is still prose.
   const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
-  const std::size_t longest = std::max(width, conventions.width);
+  const std::size_t longest = std::max({width, conventions.width, conventions.reach});
   TextConventions quoted;
   const TextConventions& style = width == conventions.width ? conventions : (quoted = conventions);
   quoted.width = width;

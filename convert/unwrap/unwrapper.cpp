@@ -203,6 +203,7 @@ struct Unwrapper::State {
     // However the pieces were cut, a line too long to hold whole is longer than any width.
     if (line.continued || line.fragment || line.text.size() > LineSplitter::kLongestHeldLine) {
       features.length = kLongerThanAnyWidth;
+      features.oneWord = false;  // only its first fragment would show
     }
     firstLine = false;
     features.opensBlock = previousBlank || features.indent > previousIndent;

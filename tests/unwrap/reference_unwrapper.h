@@ -64,9 +64,13 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
     // The first line, or one after a blank line or a line that ended short.
     line.afterShortLine =
         i == 0 || features.back().blank || EndsShort(features.back().length, line, conventions);
-    // A last line too long to hold counts as longer than any width.
-    if (lines[i].lineBreak.empty() && lines[i].text.size() > LineSplitter::kLongestHeldLine) {
-      line.length = std::numeric_limits<std::uint32_t>::max();
+    // A line too long to hold is no word of a wrapper's; a last one counts as longer than any
+    // width.
+    if (lines[i].text.size() > LineSplitter::kLongestHeldLine) {
+      line.oneWord = false;
+      if (lines[i].lineBreak.empty()) {
+        line.length = std::numeric_limits<std::uint32_t>::max();
+      }
     }
     features.push_back(line);
   }
