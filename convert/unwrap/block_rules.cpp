@@ -36,7 +36,6 @@ bool HangsFrom(const LineFeatures& a, const LineFeatures& b, const TextConventio
 
 BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
                         const TextConventions& conventions) {
-  static_cast<void>(after);
   if (a.blank || b.blank || a.quoteDepth != b.quoteDepth || a.preformatted || b.preformatted) {
     return BlockVerdict::kKeep;
   }
@@ -45,8 +44,10 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
     const bool soft = a.trailingSpace && !(a.separator && a.length == 2);
     return soft ? BlockVerdict::kJoin : BlockVerdict::kKeep;
   }
+  // A field of a list of options or settings opens with its label, beside another such field.
+  const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
   if (a.separator || b.separator || a.tableRow || b.tableRow || a.fenceMark != '\0' ||
-      b.fenceMark != '\0' || a.programText || b.programText) {
+      b.fenceMark != '\0' || a.programText || b.programText || field) {
     return BlockVerdict::kKeep;
   }
   if (conventions.markup == Markup::kMarkdown && MarkdownKeeps(a, b)) {

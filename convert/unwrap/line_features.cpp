@@ -172,6 +172,9 @@ bool IsAllCaps(const CharReader& reader, std::string_view content) {
 // Word processors put tab stops about four characters apart.
 constexpr std::uint32_t kTabStop = 4;
 
+// "Description:", "По-умолчанию:": longer words before a colon open sentences.
+constexpr std::uint32_t kLongestLabel = 16;
+
 // Headings are short; longer lines are not searched for lowercase letters.
 constexpr std::size_t kLongestHeading = 120;
 
@@ -291,6 +294,10 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   const std::string_view word = content.substr(0, wordEnd);
   features.firstWord = Units(word, countChars);
   features.oneWord = wordEnd == content.size();
+  // A short capitalised word and a colon, then more: a field of a list of options or settings.
+  features.opensWithLabel = features.opening == Opening::kUppercase && wordEnd < content.size() &&
+                            content[wordEnd - 1] == ':' && features.firstWord >= 4 &&
+                            features.firstWord <= kLongestLabel;
   features.firstChunk = features.firstWord;
   // A greedy wrapper that breaks compound words does so after a hyphen with two letters before
   // it and two after it, maybe with another hyphen between them ("co-op", "jack-o-lantern", not

@@ -122,6 +122,11 @@ bool IsProgramText(std::string_view content) {
       content.starts_with("//") || content.starts_with("/*")) {
     return true;
   }
+  // The variables of shell and make.
+  if (content.find("$(") != std::string_view::npos ||
+      content.find("${") != std::string_view::npos) {
+    return true;
+  }
   // Not ';': prose ends many a line so.
   const char last = content.back();
   return last == '{' || last == '}' || last == '\\';
@@ -133,7 +138,11 @@ std::size_t FenceLength(std::string_view content) {
     return 0;
   }
   const std::size_t run = content.find_first_not_of(content[0]);
-  return run == std::string_view::npos ? content.size() : run;
+  if (run == std::string_view::npos) {
+    return content.size();
+  }
+  // After backticks, more backticks make inline code of the line rather than a fence.
+  return content[0] == '`' && content.find('`', run) != std::string_view::npos ? 0 : run;
 }
 
 // "# Title", "<div>", "<!-- ... -->", "[label]: address": a block Markdown reads as its own.

@@ -229,7 +229,9 @@ struct TextAnalyzer::State {
     softBreaks += a.trailingSpace;
     const bool goesOn = b.opening == Opening::kLowercase || b.opening == Opening::kOther;
     slashBreaks += a.closing == Closing::kSlash && !a.trailingSpace && goesOn;
-    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && a.widestGap < 3) {
+    // A word no wrapper could break runs as far past the edge as it is long.
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd &&
+        a.widestGap < 3 && !a.oneWord) {
       const std::size_t length = Bin(a.length, kLongestCounted);
       ++edges[std::min<std::size_t>(a.quoteDepth, kQuoteWidthLevels)][length];
       if (a.quoteDepth == 0 && a.indent >= 1 && a.indent <= kMarginWidthLevels) {
@@ -392,17 +394,34 @@ std::size_t EdgeWidth(std::size_t lengthsWidth,
   if (total < fewest) {
     return lengthsWidth;
   }
-  // Among a few lines the longest is the edge; among many, a few long ones may be something else.
-  const std::uint64_t needed = total < 3 * fewest ? 1
-                               : total < 100      ? 2
-                                             : std::max<std::uint64_t>(3, (total * 4 + 999) / 1000);
-  std::size_t edge = 0;
-  for (std::size_t length = kLongestCounted - 1; length >= 1 && edge == 0; --length) {
-    std::uint64_t band = 0;
-    for (std::size_t below = length; below + 4 > length && below >= 1; --below) {
-      band += edges[below];
+  if (total < 3 * fewest) {
+    // Among a few lines the longest is the edge.
+    std::size_t longest = kLongestCounted;
+    while (edges[longest] == 0) {
+      --longest;
     }
-    if (edges[length] > 0 && band >= needed) {
+    return lengthsWidth != 0 && lengthsWidth <= longest + 1 ? lengthsWidth : longest;
+  }
+  // Among many, the edge is where the lines pile up and hardly any run past: the longest length
+  // whose band of four holds a quarter as many lines as the fullest band and ten times as many
+  // as the eight lengths above it. Lines of code, or of words no wrapper could break, run past
+  // the edge a few at a time.
+  const auto band = [&edges](std::size_t from, std::size_t to) {
+    std::uint64_t count = 0;
+    for (std::size_t length = from; length <= std::min(to, kLongestCounted); ++length) {
+      count += edges[length];
+    }
+    return count;
+  };
+  std::uint64_t fullest = 0;
+  for (std::size_t length = 4; length <= kLongestCounted; ++length) {
+    fullest = std::max(fullest, band(length - 3, length));
+  }
+  const std::uint64_t needed = std::max<std::uint64_t>({2, (total * 4 + 999) / 1000, fullest / 4});
+  std::size_t edge = 0;
+  for (std::size_t length = kLongestCounted; length >= 4 && edge == 0; --length) {
+    const std::uint64_t below = band(length - 3, length);
+    if (edges[length] > 0 && below >= needed && band(length + 1, length + 8) * 10 <= below) {
       edge = length;
     }
   }
