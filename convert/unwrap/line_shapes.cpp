@@ -223,7 +223,9 @@ std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader) 
   std::size_t length = 0;
   const CharKind first = reader.At(0, length);
   std::size_t end = 0;
-  if (first == CharKind::kBullet || first == CharKind::kDash || content[0] == '+') {
+  // Browsers draw the bullets of deeper levels with '+' and 'o'.
+  if (first == CharKind::kBullet || first == CharKind::kDash || content[0] == '+' ||
+      content[0] == 'o') {
     end = length;
   } else {
     end = NumberMarkerEnd(content, reader);

@@ -230,8 +230,8 @@ struct TextAnalyzer::State {
     const bool goesOn = b.opening == Opening::kLowercase || b.opening == Opening::kOther;
     slashBreaks += a.closing == Closing::kSlash && !a.trailingSpace && goesOn;
     // A word no wrapper could break runs as far past the edge as it is long.
-    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd &&
-        a.widestGap < 3 && !a.oneWord) {
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && a.widestGap < 3 &&
+        !a.oneWord) {
       const std::size_t length = Bin(a.length, kLongestCounted);
       ++edges[std::min<std::size_t>(a.quoteDepth, kQuoteWidthLevels)][length];
       if (a.quoteDepth == 0 && a.indent >= 1 && a.indent <= kMarginWidthLevels) {
@@ -601,8 +601,19 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
 // Markdown.
 void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
                                      const UnwrapOptions& overrides) {
-  const std::size_t width = std::min<std::size_t>(found.width, kLongestCounted);
-  found.justified = width > 0 && s.gapped[width] >= 5 && s.gapped[width] * 3 >= s.lengths[width];
+  // Justified: the lines that run to the width, the text's or a margin's, have gaps widened.
+  std::uint64_t full = 0;
+  std::uint64_t widened = 0;
+  std::array<bool, kLongestCounted + 1> widths{};
+  widths[std::min<std::size_t>(found.width, kLongestCounted)] = found.width > 0;
+  for (const std::uint16_t margin : found.marginWidths) {
+    widths[std::min<std::size_t>(margin, kLongestCounted)] = margin > 0;
+  }
+  for (std::size_t length = 1; length <= kLongestCounted; ++length) {
+    full += widths[length] ? s.lengths[length] : 0;
+    widened += widths[length] ? s.gapped[length] : 0;
+  }
+  found.justified = widened >= 5 && widened * 3 >= full;
   // Prose ends a line with a path now and then; a wrapper that breaks paths does so often.
   found.slashBreaks = s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank;
   // Soft breaks mark most lines, and few lines end in a space where their block ends.

@@ -148,7 +148,10 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   if (a.blank || b.blank || width == 0 || (a.length > longest + unseen && !a.oneWord)) {
     return BreakDecision::kKeep;
   }
-  if (b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent != a.indent)) {
+  // A line indented deeper opens a block; one that goes back to a margin may go on with the
+  // indented first line before it.
+  if (b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent > a.indent ||
+                       (b.indent < a.indent && (b.listItem || !a.opensBlock)))) {
     return BreakDecision::kKeep;
   }
   if (a.indent > b.indent && IsCentred(a, width)) {
