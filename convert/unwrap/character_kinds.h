@@ -174,6 +174,8 @@ class CharReader {
  public:
   CharReader(std::string_view text, Script script) : text_(text), script_(script) {}
 
+  std::string_view Text() const noexcept { return text_; }
+
   // The kind of the character at byte `at`; `length` receives its size in bytes.
   CharKind At(std::size_t at, std::size_t& length) const {
     const auto c = static_cast<unsigned char>(text_[at]);
@@ -229,5 +231,18 @@ class CharReader {
   std::string_view text_;
   Script script_;
 };
+
+// The bytes of the space, tab or no-break space at `at`; 0 where another character stands there.
+inline std::size_t BlankBytes(const CharReader& reader, std::size_t at) {
+  const char c = reader.Text()[at];
+  if (c == ' ' || c == '\t') {
+    return 1;
+  }
+  if (static_cast<unsigned char>(c) < 0x80) {
+    return 0;
+  }
+  std::size_t length = 0;
+  return reader.At(at, length) == CharKind::kSpace ? length : 0;
+}
 
 }  // namespace linejoin

@@ -248,9 +248,11 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   }
   const auto prefixColumns = static_cast<std::uint32_t>(start);
   std::uint32_t columns = 0;
-  while (start < end && IsBlankByte(line[start])) {
+  // A browser may set a margin with no-break spaces too.
+  const CharReader lineReader(line.substr(0, end), reading.script);
+  for (std::size_t blank = 0; start < end && (blank = BlankBytes(lineReader, start)) > 0;) {
     columns = line[start] == '\t' ? (columns / kTabStop + 1) * kTabStop : columns + 1;
-    ++start;
+    start += blank;
   }
   features.contentStart = static_cast<std::uint32_t>(start);
   features.indent = columns;

@@ -8,10 +8,6 @@ namespace linejoin {
 
 namespace {
 
-bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t';
-}
-
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -230,11 +226,11 @@ std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader) 
   } else {
     end = NumberMarkerEnd(content, reader);
   }
-  if (end == 0 || end >= content.size() || !IsBlankByte(content[end])) {
+  if (end == 0 || end >= content.size() || BlankBytes(reader, end) == 0) {
     return 0;
   }
-  while (end < content.size() && IsBlankByte(content[end])) {
-    ++end;
+  for (std::size_t blank = 0; end < content.size() && (blank = BlankBytes(reader, end)) > 0;) {
+    end += blank;
   }
   return end;
 }

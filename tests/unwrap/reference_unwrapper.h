@@ -119,10 +119,13 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
 // Where `output` first stops being `input` with some line breaks joined: each joined break, with
 // the white space after it (and, after a quoting prefix of '>' or '|' marks, that prefix and the
 // white space after it), replaced by one space or by nothing; a kept break may be written as any
-// line break; with `hyphensMayGo`, a '-' before a joined break may be gone too. npos when it is
-// so throughout.
+// line break; with `hyphensMayGo`, a '-' before a joined break may be gone too. The white space
+// is spaces, tabs and the no-break space of `script`. npos when it is so throughout.
 inline std::size_t FirstChangeButJoins(std::string_view input, std::string_view output,
-                                       bool hyphensMayGo) {
+                                       bool hyphensMayGo, Script script = Script::kUtf8) {
+  const std::string_view noBreakSpace = script == Script::kUtf8          ? "\xC2\xA0"
+                                        : script == Script::kWindows1251 ? "\xA0"
+                                                                         : "\x9A";
   const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
   const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
   const auto breakSize = [](std::string_view text, std::size_t at) -> std::size_t {
@@ -156,8 +159,14 @@ inline std::size_t FirstChangeButJoins(std::string_view input, std::string_view 
       ++out;
     }
     std::size_t next = after;
-    while (next < input.size() && isBlank(input[next])) {
-      ++next;
+    for (;;) {
+      if (next < input.size() && isBlank(input[next])) {
+        ++next;
+      } else if (input.substr(next).starts_with(noBreakSpace)) {
+        next += noBreakSpace.size();
+      } else {
+        break;
+      }
     }
     if (out < output.size() && next < input.size() && input[next] != output[out]) {
       while (next < input.size() &&

@@ -89,9 +89,9 @@ Cuts RandomCuts(std::mt19937& random, std::size_t longest) {
 }
 
 // The output is the input with some breaks joined; with dehyphenate some '-' may be gone too.
-::testing::AssertionResult IsExact(std::string_view input, std::string_view output,
+::testing::AssertionResult IsExact(std::string_view input, std::string_view output, Script script,
                                    bool dehyphenate) {
-  const std::size_t change = testing::FirstChangeButJoins(input, output, dehyphenate);
+  const std::size_t change = testing::FirstChangeButJoins(input, output, dehyphenate, script);
   if (change == std::string_view::npos) {
     return ::testing::AssertionSuccess();
   }
@@ -116,6 +116,9 @@ std::string RandomBytes(std::mt19937& random, std::size_t longest) {
                                              "\xD1\x8B",
                                              "\xD0\x94",
                                              "\xE2\x80\x94 ",
+                                             "\xC2\xA0",
+                                             "> ",
+                                             "|",
                                              std::string_view("\0", 1),
                                              "\xFF",
                                              ".",
@@ -178,7 +181,7 @@ UnwrapOptions RandomOptions(std::mt19937& random) {
 void CheckEveryProperty(std::string_view text, const UnwrapOptions& options, std::mt19937& random,
                         const Cuts& extraCuts = {}) {
   const std::string whole = UnwrapWhole(text, options);
-  ASSERT_TRUE(IsExact(text, whole, options.dehyphenate));
+  ASSERT_TRUE(IsExact(text, whole, AnalyzeText(text, options).script, options.dehyphenate));
   ASSERT_EQ(whole, ReferenceUnwrap(text, AnalyzeText(text, options), options)) << "the model";
   std::vector<Cuts> cutSets = {{1}, {2}, {3}, {7}, {4096}, RandomCuts(random, 40)};
   if (!extraCuts.empty()) {
@@ -322,7 +325,8 @@ TEST(UnwrapProperties, RealTextsKeepEveryByteButWhiteSpaceWhateverTheOptions) {
     for (const UnwrapOptions& options : variants) {
       SCOPED_TRACE(::testing::Message() << "text #" << t);
       const std::string whole = UnwrapWhole(texts[t], options);
-      ASSERT_TRUE(IsExact(texts[t], whole, options.dehyphenate));
+      ASSERT_TRUE(
+          IsExact(texts[t], whole, AnalyzeText(texts[t], options).script, options.dehyphenate));
       ASSERT_EQ(whole, ReferenceUnwrap(texts[t], AnalyzeText(texts[t], options), options));
     }
   }
