@@ -38,6 +38,12 @@ void BlockTracker::TrackMarkdown(LineFeatures& line) {
   }
   if (line.blank) {
     s.previousBlank = true;
+    s.html = false;
+    return;
+  }
+  if (s.html) {
+    line.preformatted = true;
+    s.previousBlank = false;
     return;
   }
   CloseListsLeftBy(line);
@@ -54,6 +60,7 @@ void BlockTracker::TrackMarkdown(LineFeatures& line) {
     s.fenceMark = line.fenceMark;
     s.fenceLength = line.fenceLength;
   }
+  s.html = line.opensHtml;
   if (line.listItem && line.hangIndent > line.indent) {
     if (s.lists == s.listTextIndents.size()) {
       --s.lists;  // the deepest levels share the last place

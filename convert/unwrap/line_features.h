@@ -59,6 +59,7 @@ struct LineFeatures {
   char fenceMark = '\0';             // '`' or '~': a fence of Markdown's code opens or closes
   std::uint8_t fenceLength = 0;      // the marks of the fence, at most 255
   bool markdownBlock = false;        // "# Title", an HTML tag, "[label]: url": Markdown's own
+  bool opensHtml = false;            // of those, an HTML tag, whose block runs to a blank line
   bool hardBreak = false;            // ends in two spaces or a backslash: Markdown's line break
   // Set by the reader of the lines, which knows the line before: that line is blank or ended
   // short, or there is none, so that this line begins a paragraph or a block.

@@ -2,6 +2,7 @@
 #include "convert/unwrap/line_shapes.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace linejoin {
@@ -149,9 +150,19 @@ bool OpensMarkdownBlock(std::string_view content) {
     return true;
   }
   if (content[0] == '<' && content.size() > 1) {
-    const char next = content[1];
-    return (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' ||
-           next == '!' || next == '?';
+    if (content[1] == '!' || content[1] == '?') {
+      return true;
+    }
+    // A tag's name then a space, '>' or '/': "<https://host>" is a link, not a tag.
+    std::size_t name = content[1] == '/' ? 2 : 1;
+    const std::size_t start = name;
+    while (name < content.size() && (std::isalnum(static_cast<unsigned char>(content[name])) ||
+                                     content[name] == '-')) {
+      ++name;
+    }
+    return name > start && std::isalpha(static_cast<unsigned char>(content[start])) &&
+           (name == content.size() || content[name] == ' ' || content[name] == '>' ||
+            content[name] == '/');
   }
   if (content[0] == '[') {
     const std::size_t close = content.find("]:");
@@ -247,6 +258,7 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
     features.fenceLength = static_cast<std::uint8_t>(std::min<std::size_t>(fence, 255));
   }
   features.markdownBlock = OpensMarkdownBlock(content);
+  features.opensHtml = features.markdownBlock && content[0] == '<';
   std::size_t textStart = ListMarkerBytes(content, reader);
   if (textStart == 0) {
     textStart = TagTextStart(content);

@@ -626,6 +626,10 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
     found.flowed = false;
     found.quotedWidths = {};
   }
+  // Markdown parts its paragraphs by blank lines; its indents are those of list items and code.
+  if (found.markup == Markup::kMarkdown && !overrides.layout) {
+    found.layout = Layout::kBlank;
+  }
 }
 
 TextConventions AnalyzeText(std::string_view text, const UnwrapOptions& overrides) {

@@ -122,6 +122,15 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
   return BreakDecision::kJoinWithSpace;
 }
 
+// A hyphen a line ends in is a compound's, broken there, only where the text's wrapper breaks so.
+BreakDecision JoinedInMarkdown(const LineFeatures& a, const LineFeatures& b,
+                               const TextConventions& style, const UnwrapOptions& options) {
+  if (a.closing == Closing::kHyphenAfterLetter && !style.hyphenBreaks) {
+    return BreakDecision::kJoinWithSpace;
+  }
+  return Joined(a, b, style, options);
+}
+
 }  // namespace
 
 bool EndsShort(std::size_t length, const LineFeatures& next, const TextConventions& conventions) {
@@ -251,6 +260,10 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   }
   if (verdict == BlockVerdict::kJoin) {
     return Joined(a, context.b, conventions, options);
+  }
+  // Markdown shows the lines of a paragraph as one, whatever their lengths: they are joined.
+  if (conventions.markup == Markup::kMarkdown) {
+    return JoinedInMarkdown(a, context.b, conventions, options);
   }
   // Quoted lines wrap at the width of their level, and a margin's lines may wrap at its own,
   // short of the text's: a line of the margin longer than that is still prose.
