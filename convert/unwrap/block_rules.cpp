@@ -46,8 +46,10 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   }
   // A field of a list of options or settings opens with its label, beside another such field.
   const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
+  // One link after another, as a table of contents or a bar of links lists them.
+  const bool links = a.opensWithLink && b.opensWithLink;
   if (a.separator || b.separator || a.tableRow || b.tableRow || a.fenceMark != '\0' ||
-      b.fenceMark != '\0' || a.programText || b.programText || field) {
+      b.fenceMark != '\0' || a.programText || b.programText || field || links) {
     return BlockVerdict::kKeep;
   }
   if (conventions.markup == Markup::kMarkdown && MarkdownKeeps(a, b)) {

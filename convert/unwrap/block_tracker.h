@@ -18,7 +18,7 @@ struct BlockState {
   std::uint8_t quoteDepth = 0;  // of the line before
   bool previousBlank = true;
   bool indentedCode = false;
-  bool html = false;  // an HTML block, which a blank line ends
+  bool html = false;                               // an HTML block, which a blank line ends
   std::uint8_t lists = 0;                          // open list items, the innermost last
   std::array<std::uint16_t, 4> listTextIndents{};  // where the text of each begins
 

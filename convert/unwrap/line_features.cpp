@@ -51,23 +51,6 @@ std::size_t NumberEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
-// "1. ", "12) ", "a) ", "- ", "• ": a list item's marker followed by a space.
-bool StartsListItem(const CharReader& reader, std::string_view rest) {
-  std::size_t length = 0;
-  const CharKind first = reader.At(0, length);
-  if ((first == CharKind::kBullet || first == CharKind::kDash) && rest.size() > length &&
-      IsBlankByte(rest[length])) {
-    return true;
-  }
-  std::size_t at = NumberEnd(rest, 0);
-  if (at == 0 && IsLetter(first) && length == 1 && rest.size() > 1 && rest[1] == ')') {
-    at = 1;
-  } else if (at == 0) {
-    return false;
-  }
-  return at + 1 < rest.size() && (rest[at] == '.' || rest[at] == ')') && IsBlankByte(rest[at + 1]);
-}
-
 // "6.2. ", "12.2.1. ": the number of a section, as headings of manuals begin.
 bool StartsSectionNumber(std::string_view rest) {
   std::size_t at = 0;
@@ -167,6 +150,18 @@ bool IsAllCaps(const CharReader& reader, std::string_view content) {
     letters = letters || kind == CharKind::kUpper;
   }
   return letters;
+}
+
+// The bytes of "[12]", the number a browser gives a link, where `content` opens with one and its
+// text follows; 0 where it does not.
+std::size_t NumberedLinkBytes(std::string_view content) {
+  std::size_t digits = 1;
+  while (digits < content.size() && content[digits] >= '0' && content[digits] <= '9') {
+    ++digits;
+  }
+  const bool link = content[0] == '[' && digits > 1 && digits + 1 < content.size() &&
+                    content[digits] == ']' && !IsBlankByte(content[digits + 1]);
+  return link ? digits + 1 : 0;
 }
 
 // Word processors put tab stops about four characters apart.
@@ -319,9 +314,14 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
       break;
     }
   }
-  features.listItem = StartsListItem(reader, content);
+  features.listItem = ListMarkerBytes(content, reader, columns > 0) > 0;
   ReadLineShape(content, reader, columns, countChars, features);
-  features.sectionNumber = features.opening == Opening::kDigit && StartsSectionNumber(content);
+  // "[12]4.2. Title": a browser numbers the links of a table of contents.
+  const std::size_t link = NumberedLinkBytes(content);
+  features.opensWithLink = link > 0;
+  const std::string_view linked = content.substr(link);
+  features.sectionNumber =
+      !linked.empty() && linked[0] >= '0' && linked[0] <= '9' && StartsSectionNumber(linked);
   features.closing = ClosingOf(reader, content);
   features.allCaps = content.size() <= kLongestHeading && IsAllCaps(reader, content);
 }

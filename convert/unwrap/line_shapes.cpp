@@ -156,8 +156,8 @@ bool OpensMarkdownBlock(std::string_view content) {
     // A tag's name then a space, '>' or '/': "<https://host>" is a link, not a tag.
     std::size_t name = content[1] == '/' ? 2 : 1;
     const std::size_t start = name;
-    while (name < content.size() && (std::isalnum(static_cast<unsigned char>(content[name])) ||
-                                     content[name] == '-')) {
+    while (name < content.size() &&
+           (std::isalnum(static_cast<unsigned char>(content[name])) || content[name] == '-')) {
       ++name;
     }
     return name > start && std::isalpha(static_cast<unsigned char>(content[start])) &&
@@ -226,13 +226,13 @@ std::uint32_t Columns(std::string_view bytes, bool countChars) {
 
 }  // namespace
 
-std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader) {
+std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader, bool indented) {
   std::size_t length = 0;
   const CharKind first = reader.At(0, length);
   std::size_t end = 0;
-  // Browsers draw the bullets of deeper levels with '+' and 'o'.
-  if (first == CharKind::kBullet || first == CharKind::kDash || content[0] == '+' ||
-      content[0] == 'o') {
+  // Browsers draw the bullets of deeper levels, which they indent, with '+' and 'o'.
+  if (first == CharKind::kBullet || first == CharKind::kDash ||
+      (indented && (content[0] == '+' || content[0] == 'o'))) {
     end = length;
   } else {
     end = NumberMarkerEnd(content, reader);
@@ -259,7 +259,7 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
   }
   features.markdownBlock = OpensMarkdownBlock(content);
   features.opensHtml = features.markdownBlock && content[0] == '<';
-  std::size_t textStart = ListMarkerBytes(content, reader);
+  std::size_t textStart = ListMarkerBytes(content, reader, indent > 0);
   if (textStart == 0) {
     textStart = TagTextStart(content);
   }

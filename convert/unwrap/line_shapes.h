@@ -17,7 +17,7 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
                    bool countChars, LineFeatures& features);
 
 // The bytes of a list item's marker with the white space after it ("- ", "12. ", "(iv) ",
-// "[3] "); 0 where `content` opens with none.
-std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader);
+// "[3] ", and where the line is `indented`, "+ " and "o "); 0 where `content` opens with none.
+std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader, bool indented);
 
 }  // namespace linejoin
