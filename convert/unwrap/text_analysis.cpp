@@ -183,13 +183,14 @@ struct TextAnalyzer::State {
     }
     if (!features.blank) {
       const std::string_view content = text.substr(features.contentStart);
-      headings += features.markdownBlock && content.starts_with('#');
+      // Markdown's own blocks stand at most three spaces in; deeper, they are examples of it.
+      headings += features.markdownBlock && content.starts_with('#') && features.indent <= 3;
       links += content.find("](") != std::string_view::npos;
     }
     // The lines of fenced code, which look like anything, tell nothing of the wrapper: they
     // count as blank.
-    if (openFence != '\0' || features.fenceMark == '`') {
-      fences += features.fenceMark == '`';
+    if (openFence != '\0' || (features.fenceMark == '`' && features.indent <= 3)) {
+      fences += features.fenceMark == '`' && features.indent <= 3;
       const bool closes = openFence != '\0' && features.fenceMark == openFence &&
                           features.fenceLength >= openFenceLength;
       if (openFence == '\0') {
@@ -619,7 +620,11 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
   // Soft breaks mark most lines, and few lines end in a space where their block ends.
   found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
                  (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;
-  const bool markdown = s.fences >= 2 || (s.headings >= 2 && s.links >= 2) || s.links >= 8;
+  // Links of Markdown's own form in a text that shows it, not in one that speaks of it; and never
+  // in a justified one, which a typesetter made.
+  const bool links = s.links >= 8 && s.links * 50 >= s.nonBlank;
+  const bool markdown =
+      !found.justified && (s.fences >= 2 || (s.headings >= 2 && s.links >= 2) || links);
   found.markup = markdown ? Markup::kMarkdown : Markup::kPlain;
   found.markup = overrides.markup.value_or(found.markup);
   if (found.markup == Markup::kNone) {
