@@ -484,7 +484,10 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   // A greedy wrapper never ends a line where the next word would fit: such lines of two thirds of
   // the width and more, one in a hundred of the breaks before a lowercase line, may be the text's
   // own.
-  found.greedy = continuations < 20 || early < 2 || early * 100 < continuations;
+  // A short text (a mail) shows few breaks; where many of them are early, its wrapper was not
+  // greedy either.
+  const bool fewButTelling = early >= 2 && early * 5 >= continuations;
+  found.greedy = (continuations < 20 && !fewButTelling) || early < 2 || early * 100 < continuations;
   if (!found.greedy) {
     // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a
     // wrapper's choice, and are passed over.
