@@ -151,8 +151,8 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
                           FollowedInBlock(*context.before, &a)));
   const std::size_t width = conventions.width;
   // The width is read off the lines a wrapper ended, which may all stop a little short of it; a
-  // line longer by more is not its work.
-  // A word longer than the width was put on a line of its own and broken after or before it.
+  // line longer by more is not its work, but for a word longer than the width, which was put on
+  // a line of its own.
   const std::size_t unseen = std::max<std::size_t>(1, longest / 32);
   if (a.blank || b.blank || width == 0 || (a.length > longest + unseen && !a.oneWord)) {
     return BreakDecision::kKeep;
@@ -195,6 +195,15 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
         !secondLine) {
       return BreakDecision::kKeep;
     }
+    return Joined(a, b, conventions, options);
+  }
+  // Where blank lines part the paragraphs, a line three quarters full that its sentence goes on
+  // from in lowercase was wrapped, though the few breaks of a short text (a mail) may not show
+  // that its wrapper leaves room.
+  const bool lowercaseGoesOn =
+      b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && !b.listItem;
+  if (conventions.greedy && conventions.layout == Layout::kBlank && lowercaseGoesOn &&
+      a.length * 4 >= width * 3 && !IsFarShort(b, conventions)) {
     return Joined(a, b, conventions, options);
   }
   if (conventions.greedy) {
