@@ -48,6 +48,12 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
   // One link after another, as a table of contents or a bar of links lists them.
   const bool links = a.opensWithLink && b.opensWithLink;
+  // A converter that wraps every line wraps the rows of tables too; what follows such a row
+  // without a cell of its own is the rest of it.
+  if (a.tableRow && !a.separator && !b.tableRow && !b.separator && b.fenceMark == '\0' &&
+      !b.listItem && b.indent == 0) {
+    return BlockVerdict::kRowGoesOn;
+  }
   if (a.separator || b.separator || a.tableRow || b.tableRow || a.fenceMark != '\0' ||
       b.fenceMark != '\0' || a.programText || b.programText || field || links) {
     return BlockVerdict::kKeep;

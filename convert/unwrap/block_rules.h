@@ -9,10 +9,11 @@
 namespace linejoin {
 
 enum class BlockVerdict {
-  kKeep,         // the break ends a block, or stands in one that is not prose
-  kJoin,         // a soft break of format=flowed
-  kProse,        // a break inside a block of prose, for the rules of paragraphs to decide
-  kHangingProse  // the same, `b` going on with the text of `a`'s list item or tag
+  kKeep,          // the break ends a block, or stands in one that is not prose
+  kJoin,          // a soft break of format=flowed
+  kProse,         // a break inside a block of prose, for the rules of paragraphs to decide
+  kHangingProse,  // the same, `b` going on with the text of `a`'s list item or tag
+  kRowGoesOn      // `b` holds no cells: the rest of table row `a`, where the row was wrapped
 };
 
 // Reads the break between `a` and `b`; `after` is the line after `b`, null at the text's end.

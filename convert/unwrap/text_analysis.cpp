@@ -209,7 +209,8 @@ struct TextAnalyzer::State {
       ++nonBlank;
       ++lengths[Bin(line.length, kLongestCounted)];
       ++byteLengths[Bin(bytes, kLongestCounted)];
-      gapped[Bin(line.length, kLongestCounted)] += line.widestGap >= 2;
+      // The gap after a list marker is no justifying wrapper's.
+      gapped[Bin(line.length, kLongestCounted)] += line.widestGap >= 2 && !line.listItem;
       spaceEnds += line.trailingSpace;
     }
     if (havePrevious) {

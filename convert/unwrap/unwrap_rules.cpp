@@ -270,6 +270,11 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   if (verdict == BlockVerdict::kJoin) {
     return Joined(a, context.b, conventions, options);
   }
+  if (verdict == BlockVerdict::kRowGoesOn) {
+    const bool full = a.length + context.b.firstWord + 1 > conventions.width;
+    return full && conventions.width > 0 ? Joined(a, context.b, conventions, options)
+                                         : BreakDecision::kKeep;
+  }
   // Markdown shows the lines of a paragraph as one, whatever their lengths: they are joined.
   if (conventions.markup == Markup::kMarkdown) {
     return JoinedInMarkdown(a, context.b, conventions, options);
