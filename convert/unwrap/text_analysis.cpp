@@ -250,8 +250,10 @@ struct TextAnalyzer::State {
       return;
     }
     CountBlockPair(a, b);
-    // An indented line that begins a paragraph: lines that follow it are not indented.
-    if (previousIndentedAfterFlat && b.indent < a.indent) {
+    // An indented line that begins a paragraph: lines that follow it are not indented, and go on
+    // with its sentence. A line of a margin between lines that stand apart from it is none.
+    const bool goesOn = b.opening == Opening::kLowercase || a.closing != Closing::kSentenceEnd;
+    if (previousIndentedAfterFlat && b.indent < a.indent && goesOn) {
       ++indentedStarts;
     }
     if (b.indent != 0) {
