@@ -96,6 +96,7 @@ struct TextAnalyzer::State {
   bool havePrevious = false;
   LineFeatures previous;
   bool previousIndentedAfterFlat = false;
+  bool indentedStartPending = false;  // the last pair looked like one, if a third line follows
 
   void CountBreaks(std::string_view piece) {
     const char* at = piece.data();
@@ -213,6 +214,10 @@ struct TextAnalyzer::State {
       gapped[Bin(line.length, kLongestCounted)] += line.widestGap >= 2 && !line.listItem;
       spaceEnds += line.trailingSpace;
     }
+    if (indentedStartPending) {
+      indentedStarts += !line.blank && line.indent == previous.indent;
+      indentedStartPending = false;
+    }
     if (havePrevious) {
       CountPair(previous, line);
     }
@@ -251,11 +256,10 @@ struct TextAnalyzer::State {
     }
     CountBlockPair(a, b);
     // An indented line that begins a paragraph: lines that follow it are not indented, and go on
-    // with its sentence. A line of a margin between lines that stand apart from it is none.
+    // with its sentence, and at least one more does. A line of a margin between lines that stand
+    // apart from it is none.
     const bool goesOn = b.opening == Opening::kLowercase || a.closing != Closing::kSentenceEnd;
-    if (previousIndentedAfterFlat && b.indent < a.indent && goesOn) {
-      ++indentedStarts;
-    }
+    indentedStartPending = previousIndentedAfterFlat && b.indent < a.indent && goesOn;
     if (b.indent != 0) {
       return;
     }
