@@ -29,7 +29,15 @@ bool MarkdownKeeps(const LineFeatures& a, const LineFeatures& b) {
 bool HangsFrom(const LineFeatures& a, const LineFeatures& b, const TextConventions& conventions) {
   const bool indentsOpen =
       conventions.layout == Layout::kIndent || conventions.layout == Layout::kMixed;
-  return a.hangIndent > a.indent && b.indent == a.hangIndent && !indentsOpen;
+  if (indentsOpen) {
+    return false;
+  }
+  // An entry of a table of contents, "[12]4.2. Title", hangs its lines under its title, where a
+  // browser puts them: a few columns in, the link's number not counted.
+  constexpr std::uint32_t kWidestEntryNumber = 12;
+  const bool entry = a.sectionNumber && a.opensWithLink && b.indent > a.indent &&
+                     b.indent <= a.indent + kWidestEntryNumber;
+  return (a.hangIndent > a.indent && b.indent == a.hangIndent) || entry;
 }
 
 }  // namespace
