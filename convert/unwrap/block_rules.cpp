@@ -14,8 +14,12 @@ bool FilledByJustifying(const LineFeatures& line, const TextConventions& convent
          line.length == WidthOfLine(conventions, line.quoteDepth, line.indent);
 }
 
+// A line set in columns has a wide gap, or several gaps of two spaces, where no sentence ends.
 bool SetInColumns(const LineFeatures& line, const TextConventions& conventions) {
-  return line.widestGap >= kColumnGap && !FilledByJustifying(line, conventions);
+  if (conventions.justified) {
+    return line.widestGap >= kColumnGap && !FilledByJustifying(line, conventions);
+  }
+  return line.widestGap >= kColumnGap || line.wideGaps >= 2;
 }
 
 // Markdown reads these as blocks of their own, or breaks the line there, so a join would change
@@ -32,11 +36,12 @@ bool HangsFrom(const LineFeatures& a, const LineFeatures& b, const TextConventio
   if (indentsOpen) {
     return false;
   }
-  // An entry of a table of contents, "[12]4.2. Title", hangs its lines under its title, where a
-  // browser puts them: a few columns in, the link's number not counted.
+  // A numbered heading, or an entry of a table of contents ("[12]4.2. Title"), hangs its lines
+  // a few columns in: under its title, where a browser puts them, the link's number not counted,
+  // or at the margin of the text, as a manual page does.
   constexpr std::uint32_t kWidestEntryNumber = 12;
-  const bool entry = a.sectionNumber && a.opensWithLink && b.indent > a.indent &&
-                     b.indent <= a.indent + kWidestEntryNumber;
+  const bool entry =
+      a.sectionNumber && b.indent > a.indent && b.indent <= a.indent + kWidestEntryNumber;
   return (a.hangIndent > a.indent && b.indent == a.hangIndent) || entry;
 }
 
@@ -54,8 +59,10 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   }
   // A field of a list of options or settings opens with its label, beside another such field.
   const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
-  // One link after another, as a table of contents or a bar of links lists them.
+  // One link after another, as a table of contents or a bar of links lists them; one numbered
+  // line after another, as a listing of a program numbers them.
   const bool links = a.opensWithLink && b.opensWithLink;
+  const bool numbered = a.leadingNumber != 0 && b.leadingNumber == a.leadingNumber + 1;
   // A converter that wraps every line wraps the rows of tables too; what follows such a row
   // without a cell of its own is the rest of it.
   if (a.tableRow && !a.separator && !b.tableRow && !b.separator && b.fenceMark == '\0' &&
@@ -63,7 +70,7 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
     return BlockVerdict::kRowGoesOn;
   }
   if (a.separator || b.separator || a.tableRow || b.tableRow || a.fenceMark != '\0' ||
-      b.fenceMark != '\0' || a.programText || b.programText || field || links) {
+      b.fenceMark != '\0' || a.programText || b.programText || field || links || numbered) {
     return BlockVerdict::kKeep;
   }
   if (conventions.markup == Markup::kMarkdown && MarkdownKeeps(a, b)) {

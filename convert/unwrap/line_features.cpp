@@ -164,6 +164,17 @@ std::size_t NumberedLinkBytes(std::string_view content) {
   return link ? digits + 1 : 0;
 }
 
+// The number that opens `content`, followed by a space: a listing's line numbers run to a few
+// thousand. 0 for none.
+std::uint32_t LeadingNumber(std::string_view content) {
+  std::uint32_t number = 0;
+  std::size_t at = 0;
+  for (; at < content.size() && at < 5 && content[at] >= '0' && content[at] <= '9'; ++at) {
+    number = number * 10 + static_cast<std::uint32_t>(content[at] - '0');
+  }
+  return at > 0 && at < content.size() && content[at] == ' ' ? number : 0;
+}
+
 // Word processors put tab stops about four characters apart.
 constexpr std::uint32_t kTabStop = 4;
 
@@ -291,6 +302,7 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   const std::string_view word = content.substr(0, wordEnd);
   features.firstWord = Units(word, countChars);
   features.oneWord = wordEnd == content.size();
+  features.leadingNumber = LeadingNumber(content);
   // A short capitalised word and a colon, then more: a field of a list of options or settings.
   features.opensWithLabel = features.opening == Opening::kUppercase && wordEnd < content.size() &&
                             content[wordEnd - 1] == ':' && features.firstWord >= 4 &&

@@ -43,6 +43,8 @@ struct LineFeatures {
   std::uint32_t hangIndent = 0;      // where a list item's or a tag's text begins, counted as
                                      // `indent` is; 0 for none
   std::uint8_t widestGap = 0;        // the longest run of spaces inside the text, at most 255
+  std::uint8_t wideGaps = 0;         // its runs of two spaces or more, but after a sentence's end
+  std::uint32_t leadingNumber = 0;   // "23  of control": the number a listing numbers lines by
   std::uint32_t firstWord = 0;       // the first word's length in the counting unit
   std::uint32_t firstChunk = 0;      // up to and including a hyphen inside the first word
   bool trailingSpace = false;        // ends in spaces or tabs

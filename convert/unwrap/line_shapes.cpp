@@ -39,7 +39,19 @@ struct ByteScan {
   bool boxDrawing = false;    // holds U+2500 to U+257F, the characters tables are drawn with
   std::size_t bars = 0;       // '|' bytes
   std::size_t widestGap = 0;  // the longest run of spaces; a tab counts as a wide one
+  std::size_t wideGaps = 0;   // runs of two spaces or more but after a sentence's end
 };
+
+// Whether one of the three bytes before `end` ends a sentence.
+bool EndsSentenceBefore(std::string_view content, std::size_t end) {
+  for (std::size_t at = end; at > 0 && at + 3 > end; --at) {
+    const char c = content[at - 1];
+    if (c == '.' || c == '!' || c == '?' || c == ':') {
+      return true;
+    }
+  }
+  return false;
+}
 
 ByteScan ScanBytesOneByOne(std::string_view content) {
   ByteScan scan;
@@ -48,6 +60,9 @@ ByteScan ScanBytesOneByOne(std::string_view content) {
     const char c = content[at];
     if (c == ' ') {
       scan.widestGap = std::max(scan.widestGap, ++run);
+      // Two spaces after a sentence's end (and its closing quotes) are a typist's habit, not a
+      // column.
+      scan.wideGaps += run == 2 && !EndsSentenceBefore(content, at + 1 - run);
       continue;
     }
     run = 0;
@@ -252,6 +267,7 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
   features.separator = scan.ruleBytesOnly;
   features.tableRow = IsTableRow(content, scan);
   features.widestGap = static_cast<std::uint8_t>(std::min<std::size_t>(scan.widestGap, 255));
+  features.wideGaps = static_cast<std::uint8_t>(std::min<std::size_t>(scan.wideGaps, 255));
   features.programText = IsProgramText(content);
   if (const std::size_t fence = FenceLength(content); fence > 0) {
     features.fenceMark = content[0];
