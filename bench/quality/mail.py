@@ -2,7 +2,7 @@
 
 Each message is built as blocks (headers, greeting, attributions, paragraphs at a quoting depth,
 signature), then wrapped as one kind of mail program does it:
-  mail-par     `par wW`, which finds the quotation prefix itself and keeps it on every line;
+  mail-par     `par wW s0`, which finds the quotation prefix itself and keeps it on every line;
   mail-fmt     `fmt -w W -p PREFIX`, block by block;
   mail-quote   each writer wrapped at W with `fmt`, and each reply only put `> ` in front of the
                lines it quoted, so that quoted lines run past the width;
@@ -126,7 +126,9 @@ def wrap_block(kind, depth, texts, width):
         # it; it is given each paragraph on one line, par the lines it reads the prefix from.
         lines += presplit(prefix, text) if kind == "mail-par" else [prefix + text]
     if kind == "mail-par":
-        return run(["par", f"w{width}"], "\n".join(lines) + "\n")
+        # s0: the lines par reads the prefix from may share their last character, which par
+        # would otherwise take for a suffix.
+        return run(["par", f"w{width}", "s0"], "\n".join(lines) + "\n")
     if not depth:
         return run(["fmt", "-w", str(width)], "\n".join(lines) + "\n")
     return run(["fmt", "-w", str(width), "-p", prefix], "\n".join(lines) + "\n")

@@ -72,7 +72,8 @@ HTML_HELD_OUT = [
     ("debian-history", "en", "debian-history", "/usr/share/doc/debian-history/docs/*.en.html"),
     ("debian-history-ru", "ru", "debian-history", "/usr/share/doc/debian-history/docs/*.ru.html"),
     ("debian-reference", "en", "debian-reference-en", "/usr/share/debian-reference/*.en.html"),
-    ("apt-guide", "en", "apt-doc", "/usr/share/doc/apt-doc/*.html/*.html"),
+    ("apt-guide", "en", "apt-doc", "/usr/share/doc/apt-doc/guide.html/*.html"),
+    ("apt-offline", "en", "apt-doc", "/usr/share/doc/apt-doc/offline.html/*.html"),
 ]
 # English manual pages: all those of packages the build installs; held out, those of base
 # packages it does not install, and the Russian pages of manpages-ru.
@@ -314,8 +315,6 @@ def page_id(source_name, path):
     stem = os.path.basename(path)
     stem = re.sub(r"(\.gz)?$", "", stem)
     stem = re.sub(r"\.(en|ru)?\.?html$|\.html$|\.md$", "", stem)
-    if "/apt-doc/" in path:
-        stem = os.path.basename(os.path.dirname(path)).split(".")[0] + "-" + stem
     return re.sub(r"[^A-Za-z0-9_.+-]", "_", f"{source_name}-{stem}")
 
 
@@ -347,6 +346,9 @@ def documents(which):
             lang = "ru" if re.search(r"[._-]ru\.md", path) else "en"
             docs.append(("markdown", "markdown", lang, package, page_id(package, path), path,
                          ""))
+    names = [(family, kind, doc_id) for family, kind, _, _, doc_id, _, _ in docs]
+    if len(set(names)) != len(names):
+        sys.exit("make_documents.py: two documents of one set have the same name")
     return docs
 
 
@@ -390,8 +392,11 @@ SCRIPTS = ["make_documents.py", "mail.py", "align.py"]
 def cache_key(which, corpus):
     """A name for the renderings of a set: the versions of the packages that render them and
     of those whose documents they are, the scripts that make them, and the corpus's digest."""
-    packages = PACKAGES + sorted({p for _, _, p, _ in HTML_MAIN + HTML_HELD_OUT})
-    packages += MAN_MAIN + MAN_HELD_OUT + [MAN_RU_HELD_OUT]
+    if which == "main":
+        packages = PACKAGES + sorted({p for _, _, p, _ in HTML_MAIN}) + MAN_MAIN
+    else:
+        packages = PACKAGES + sorted({p for _, _, p, _ in HTML_HELD_OUT}) + MAN_HELD_OUT
+        packages.append(MAN_RU_HELD_OUT)
     listed = subprocess.run(["dpkg-query", "-W", "-f", "${Package} ${Version}\n"] + packages,
                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
     digest = hashlib.sha256(listed.encode())
