@@ -85,11 +85,11 @@ def clean_miss(out, want):
     out = out.rstrip()
     if len(out) - len(out.lstrip()) != len(want) - len(want.lstrip()):
         return "indent changed"
+    if out.count(">") > want.count(">"):
+        return "quotation prefix left inside"
     at = next((i for i, (a, b) in enumerate(zip(out, want)) if a != b), min(len(out), len(want)))
     if at < len(out) and out[at].isspace():
         before = out[:at].rstrip()[-1:] if out[:at].strip() else ""
-        if re.match(r"\S\s+>", out[at - 1:at + 20]) and ">" not in want[at:at + 3]:
-            return "quotation prefix left inside"
         if before in "-\u2010/":
             return "space after the hyphen or slash a line ended in"
         if at + 1 < len(out) and out[at + 1].isspace():
