@@ -106,6 +106,7 @@ done
 
 # No thread to be had (a limit of processes reached: ulimit -u 1, as an unprivileged user where
 # this is root, whom the limit does not hold): the whole batch runs on the main thread.
+# shellcheck disable=SC2016 # $0 and $@ belong to the inner shell
 if [ "$(id -u)" -ne 0 ]; then
   as_limited=(bash -c 'ulimit -u 1 && exec "$0" "$@"')
 elif command -v setpriv >/dev/null; then

@@ -16,9 +16,13 @@
 
 namespace linejoin {
 
+namespace {
+
 // kFree -> kCreating (a file being made under the name) -> kReady -> kFree, or kReady -> kRemoving
 // once a handler has taken the name.
 enum SlotState : int { kFree, kCreating, kReady, kRemoving };
+
+}  // namespace
 
 struct RemovalSlot {
   std::atomic<int> state{kFree};
@@ -57,8 +61,10 @@ constexpr int kEndingSignals[] = {
 Slot* ClaimSlot() {
   for (Block* block = &first;;) {
     for (Slot& slot : block->slots) {
+      // A plain read first: hundreds of threads exchanging on every slot would fight over them.
       int expected = kFree;
-      if (slot.state.compare_exchange_strong(expected, kCreating)) {
+      if (slot.state.load(std::memory_order_relaxed) == kFree &&
+          slot.state.compare_exchange_strong(expected, kCreating)) {
         return &slot;
       }
     }

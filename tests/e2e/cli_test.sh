@@ -397,7 +397,7 @@ open("tail.txt", "wb").write(last)' >count.txt
       [ "$status" -eq "$want" ] || fail "SIG$signal, one book: exit $status"
       cmp -s book.txt original.txt || cmp -s book.txt converted.txt || fail "SIG$signal: a part of the book is left"
       no_temporary_files
-      for attempt in 1 2 3; do
+      for _ in 1 2 3; do
         make_shelves 400 blank.txt
         mid_run 257 "kill -$signal \$RUN" "$PROGRAM" --auto -j 400 -i shelf*/book.txt
         status=$?
@@ -491,15 +491,18 @@ open("tail.txt", "wb").write(last)' >count.txt
   output_onto_input)
     # Standard output sent into the input would grow it as it is read: refused, as cat does.
     cp in.txt book.txt
+    # shellcheck disable=SC2094 # reading and writing one file is the point
     "$PROGRAM" book.txt - >>book.txt 2>stderr.txt
     [ $? -eq 1 ] || fail ">>: exit status"
     [ "$(cat stderr.txt)" = "linejoin-cli: book.txt: Input file is output file." ] || fail ">>: stderr was: $(cat stderr.txt)"
     same_bytes book.txt "$WRAPPED"
+    # shellcheck disable=SC2094 # the same
     "$PROGRAM" - <book.txt 1<>book.txt 2>stderr.txt
     [ $? -eq 1 ] || fail "1<>: exit status"
     [ "$(cat stderr.txt)" = "linejoin-cli: standard input: Input file is output file." ] || fail "1<>: stderr was: $(cat stderr.txt)"
     same_bytes book.txt "$WRAPPED"
     # Emptied by the shell first, it has nothing left to read: an empty text, as with cat.
+    # shellcheck disable=SC2094 # the same
     "$PROGRAM" book.txt >book.txt || fail ">: exit $?"
     [ ! -s book.txt ] || fail ">: the book holds $(wc -c <book.txt) bytes"
     ;;
@@ -533,7 +536,7 @@ open("tail.txt", "wb").write(last)' >count.txt
         fail "ulimit -n $limit, -j $jobs, -o: exit $?: $(head -3 stderr.txt)"
       (ulimit -n "$limit" && exec "$PROGRAM" -j "$jobs" -i shelf/*.txt) 2>stderr.txt ||
         fail "ulimit -n $limit, -j $jobs, -i: exit $?: $(head -3 stderr.txt)"
-      [ "$(ls out | wc -l)" -eq 1100 ] || fail "ulimit -n $limit: not every book was written"
+      [ "$(find out -type f | wc -l)" -eq 1100 ] || fail "ulimit -n $limit: not every book was written"
       same_bytes out/f1100.txt "$JOINED"
       same_bytes shelf/f1100.txt "$JOINED"
       no_temporary_files
