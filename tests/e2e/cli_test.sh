@@ -128,11 +128,14 @@ PY
 as_user_without_privileges() {
   if [ "$(id -u)" -ne 0 ]; then
     "$@"
-  elif command -v setpriv >/dev/null; then
-    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
-  else
+  elif ! command -v setpriv >/dev/null; then
     echo "SKIP: root needs setpriv to become an unprivileged user"
     exit 77
+  elif ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$PROGRAM"; then
+    echo "SKIP: the unprivileged user cannot reach $PROGRAM"
+    exit 77
+  else
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
   fi
 }
 

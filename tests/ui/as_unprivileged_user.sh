@@ -11,6 +11,10 @@ if ! command -v setpriv >/dev/null; then
   echo "SKIP: root needs setpriv to become an unprivileged user"
   exit 77
 fi
+if ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$1"; then
+  echo "SKIP: the unprivileged user cannot reach $1"
+  exit 77
+fi
 # Qt wants a runtime folder and settings of the user's own.
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
