@@ -593,7 +593,7 @@ open("tail.txt", "wb").write(last)' >count.txt
     for i in $(seq 200); do printf '%s' "$WRAPPED" >"shelf/f$i.txt"; done
     [ "$(id -u)" -ne 0 ] || chown -R nobody:nogroup shelf
     for limit in 1 8; do
-      for mode in "-j 30" "--auto -j 20"; do
+      for mode in "--fixed -j 30" "--auto -j 20"; do
         # A sanitizer's leak check needs a thread of its own at the end: none is to be had here.
         # shellcheck disable=SC2016,SC2086 # $0 and $@ belong to the inner shell; the mode is split
         ASAN_OPTIONS=detect_leaks=0 as_user_without_privileges bash -c 'ulimit -u '"$limit"' && exec "$0" "$@"' \
@@ -611,9 +611,9 @@ open("tail.txt", "wb").write(last)' >count.txt
     for i in $(seq 1100); do printf '%s' "$WRAPPED" >"shelf/f$i.txt"; done
     for row in "20 16" "64 64" "1024 1024"; do
       read -r limit jobs <<<"$row"
-      (ulimit -n "$limit" && exec "$PROGRAM" -j "$jobs" -o out shelf/*.txt) 2>stderr.txt ||
+      (ulimit -n "$limit" && exec "$PROGRAM" --fixed -j "$jobs" -o out shelf/*.txt) 2>stderr.txt ||
         fail "ulimit -n $limit, -j $jobs, -o: exit $?: $(head -3 stderr.txt)"
-      (ulimit -n "$limit" && exec "$PROGRAM" -j "$jobs" -i shelf/*.txt) 2>stderr.txt ||
+      (ulimit -n "$limit" && exec "$PROGRAM" --fixed -j "$jobs" -i shelf/*.txt) 2>stderr.txt ||
         fail "ulimit -n $limit, -j $jobs, -i: exit $?: $(head -3 stderr.txt)"
       [ "$(find out -type f | wc -l)" -eq 1100 ] || fail "ulimit -n $limit: not every book was written"
       same_bytes out/f1100.txt "$JOINED"
