@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs linejoin: `./build.sh run`, `test`, `bench`, `package` or
-# `quality [--quick] [--converters LIST] [--failures DIR]`.
+# `quality [--prose|--documents] [--held-out] [--quick] [--converters LIST] [--failures DIR]`.
 # Installs the Debian packages each needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,13 +20,21 @@ readonly BENCH_PACKAGES=(libbenchmark-dev time bc)
 # dpkg-dev: dpkg-shlibdeps finds the package's dependencies; lintian checks the package.
 readonly PACKAGE_PACKAGES=(dpkg-dev binutils gzip lintian)
 
-# The wrappers and baselines of the quality evaluation, and the manuals its prose comes from.
+# The wrappers and baselines of the quality evaluation, and the manuals its prose comes from;
+# then the renderers of its documents, the Markdown renderer that checks them, and the packages
+# whose manual pages it reads.
 readonly QUALITY_PACKAGES=(python3 par coreutils fortunes fortunes-ru debian-faq debian-faq-ru
   maint-guide maint-guide-ru developers-reference developers-reference-ru aptitude-doc-en
-  aptitude-doc-ru)
+  aptitude-doc-ru
+  lynx w3m elinks links2 pandoc html2text python3-html2text cmark-gfm man-db groff-base
+  util-linux e2fsprogs dpkg-dev gzip time bc make cmake)
+# The held-out documents, read only by `quality --held-out`: documentation of packages that
+# nothing else here installs, and Russian manual pages.
+readonly HELD_OUT_PACKAGES=(debian-history debian-reference-en apt-doc manpages-ru apt dpkg tar
+  grep sed findutils)
 
 usage() {
-  echo "usage: ./build.sh run | test | bench | package | quality [--quick] [--converters LIST] [--failures DIR]" >&2
+  echo "usage: ./build.sh run | test | bench | package | quality [--prose|--documents] [--held-out] [--quick] [--converters LIST] [--failures DIR]" >&2
   exit 2
 }
 
@@ -138,6 +146,9 @@ case "${1:-}" in
   quality)
     shift
     ensure_packages "${BASE_PACKAGES[@]}" "${QUALITY_PACKAGES[@]}"
+    case " $* " in
+      *" --held-out "* | *" --held-out-failures "*) ensure_packages "${HELD_OUT_PACKAGES[@]}" ;;
+    esac
     configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=OFF
     bench/quality/run.sh "$BUILD" "$@"
     ;;

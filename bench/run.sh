@@ -79,5 +79,27 @@ done
 rm -f "$DATA/long-lines.txt"
 truncate -s 3G "$DATA/sparse-3g.txt"
 peak "linejoin-cli --fixed SPARSE-3GiB /dev/null" "$CLI" --fixed "$DATA/sparse-3g.txt" /dev/null
-rm -f "$DATA/out.cat" "$DATA/out.dd" "$DATA/out.cli" "$DATA/out.auto" "$DATA/times" \
-  "$DATA/sparse-3g.txt"
+rm -f "$DATA/sparse-3g.txt"
+
+# The same on a document: a manual dumped to text, with code, lists and tables between its
+# paragraphs, where the automatic mode has more to tell apart than in prose.
+readonly DOC=$DATA/document-512m.txt
+[ "$(stat -c %s "$DOC" 2>/dev/null || echo 0)" -eq "$SIZE" ] || "$BUILD/bench/make_wrapped_text" "$SIZE" "$DOC" document
+echo "== whole process on the $SIZE-byte document, $RUNS paired runs after one warm-up (median)"
+sh -c "cat '$DOC' > '$DATA/out.cat'"
+"$CLI" --fixed "$DOC" "$DATA/out.cli"
+"$CLI" --auto "$DOC" "$DATA/out.auto"
+: >"$DATA/times"
+for _ in $(seq "$RUNS"); do
+  copy=$(seconds sh -c "cat '$DOC' > '$DATA/out.cat'")
+  join=$(seconds "$CLI" --fixed "$DOC" "$DATA/out.cli")
+  auto=$(seconds "$CLI" --auto "$DOC" "$DATA/out.auto")
+  echo "$copy $join $auto" >>"$DATA/times"
+done
+printf 'cat DOC > OUT                     %.3f s\n' "$(column_median "$DATA/times" 1)"
+printf 'linejoin-cli --fixed DOC OUT      %.3f s   %d output bytes\n' "$(column_median "$DATA/times" 2)" "$(stat -c %s "$DATA/out.cli")"
+printf 'linejoin-cli --auto DOC OUT       %.3f s   %d output bytes\n' "$(column_median "$DATA/times" 3)" "$(stat -c %s "$DATA/out.auto")"
+printf 'median of paired ratios:          fixed %.2f x cat; automatic %.2f x cat, %.2f x fixed\n' \
+  "$(ratio_median "$DATA/times" 2 1)" "$(ratio_median "$DATA/times" 3 1)" "$(ratio_median "$DATA/times" 3 2)"
+peak "linejoin-cli --auto DOC OUT" "$CLI" --auto "$DOC" "$DATA/out.auto"
+rm -f "$DATA/out.cat" "$DATA/out.dd" "$DATA/out.cli" "$DATA/out.auto" "$DATA/times"

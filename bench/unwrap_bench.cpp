@@ -1,5 +1,6 @@
 // Throughput of the automatic mode in memory over 64 MiB of wrapped Russian text, in UTF-8 and in
-// Windows-1251: the whole run, the analysis alone, and the unwrapping alone.
+// Windows-1251: the whole run, the analysis alone, and the unwrapping alone; the whole run also
+// over a document with code, lists and tables between its paragraphs.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,18 +11,24 @@
 #include "convert/unwrap/unwrap.h"
 #include "convert/unwrap/unwrapper.h"
 #include "cyrillic_text.h"
+#include "document_text.h"
 
 namespace {
 
-// Range 0: UTF-8; 1: the same text in Windows-1251.
-const std::string& Text64MiB(std::int64_t codePage) {
+// Range 0: UTF-8; 1: the same text in Windows-1251; 2: the document, in UTF-8.
+const std::string& Text64MiB(std::int64_t kind) {
   static const std::string utf8 = linejoin::bench::CyrillicWrappedText(64 << 20);
   static const std::string windows1251 = linejoin::testing::ToCodePage(utf8, false);
-  return codePage == 0 ? utf8 : windows1251;
+  if (kind == 2) {
+    static const std::string document = linejoin::bench::DocumentText(64 << 20);
+    return document;
+  }
+  return kind == 0 ? utf8 : windows1251;
 }
 
 void Describe(benchmark::State& state, const std::string& text) {
-  state.SetLabel(state.range(0) == 0 ? "UTF-8" : "Windows-1251");
+  static constexpr const char* kLabels[] = {"UTF-8", "Windows-1251", "document, UTF-8"};
+  state.SetLabel(kLabels[state.range(0)]);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
@@ -43,7 +50,13 @@ void BM_Unwrap(benchmark::State& state) {
   state.counters["kept"] = static_cast<double>(report.stats.breaksKept);
   state.counters["width"] = static_cast<double>(report.conventions.width);
 }
-BENCHMARK(BM_Unwrap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+BENCHMARK(BM_Unwrap)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2)
+    ->UseRealTime();
 
 // The analysis alone.
 void BM_AnalyzeText(benchmark::State& state) {

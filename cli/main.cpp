@@ -16,6 +16,7 @@
 #include "cli/options.h"
 #include "cli/progress.h"
 #include "convert/failures/failures.h"
+#include "convert/run/batch_plan.h"
 #include "convert/run/batch_run.h"
 #include "convert/run/file_conversion.h"
 
@@ -112,10 +113,15 @@ int Run(const cli::CommandLine& line) {
   callbacks.onProgress = [&](const BatchProgress& state) { progress.Update(state); };
   const std::size_t jobs =
       line.jobs != 0 ? line.jobs : std::max(1U, std::thread::hardware_concurrency());
+  const BatchPlan batch = PlanBatch(jobs, plan.size());
+  BatchShared shared(batch.analysesAtOnce);
+  callbacks.bytesRead = &shared.bytesRead;
   ConversionMode mode = line.mode;
-  mode.threads = UnwrapThreadsPerFile(jobs, plan.size());
+  mode.threads = batch.unwrapThreads;
+  mode.buffering = batch.buffering;
+  mode.shared = &shared;
   const std::size_t failures = RunBatch(
-      plan.size(), jobs,
+      plan.size(), batch.filesAtOnce,
       [&](std::size_t index) {
         return line.inPlace ? ConvertInPlace(plan[index].input, mode)
                             : ConvertFile(plan[index].input, plan[index].output, mode);

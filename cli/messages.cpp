@@ -226,6 +226,8 @@ std::string FailureLine(const std::exception& failure, std::string_view input,
       message = CommandLineMessage(*known);
     }
     systemError = known->SystemError();
+  } else if (!input.empty()) {
+    name = MessageName(input, false);  // a failure not of ours still belongs to the file it hit
   }
   for (char& c : message) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
@@ -237,8 +239,10 @@ std::string FailureLine(const std::exception& failure, std::string_view input,
     line += name + ": ";
   }
   line += message;
-  if (systemError != 0) {
-    line += " (" + std::string(std::strerror(systemError)) + ")";
+  // The system's reason, unless it is the message again ("Too many open files").
+  if (const std::string reason = systemError != 0 ? std::strerror(systemError) : "";
+      !reason.empty() && reason != message) {
+    line += " (" + reason + ")";
   }
   line += '.';
   return line;

@@ -17,8 +17,10 @@ std::string MessageName(std::string_view name, bool isOutput);
 
 // One line without its newline: "linejoin-cli: out.txt: I/O error 112 (No space left on
 // device)." The file is the one the failure names, else `input` for failures of reading and
-// `output` for failures of writing; "-" stands for the standard streams, an empty name for none.
-// The line names the file once: "Cannot open file NAME" is said as "NAME: Cannot open file".
+// `output` for failures of writing (and `input` for a failure not of this system, such as a
+// thread's); "-" stands for the standard streams, an empty name for none. The line names the file
+// once: "Cannot open file NAME" is said as "NAME: Cannot open file". A reason that says the
+// message again is left out.
 std::string FailureLine(const std::exception& failure, std::string_view input,
                         std::string_view output);
 

@@ -17,33 +17,16 @@ import json
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 
+import converters as unwrappers
 import report
+from converters import CHECKS, CONVERTERS
 
-CONVERTERS = ["auto", "fixed", "fmt", "par"]
-# "ideal" writes the truth itself: a check of the scoring, which must give it 100 % throughout.
-CHECKS = ["ideal"]
-# The widest width each filter accepts, used to make it join rather than wrap.
-FMT_WIDTH = 2500
-PAR_WIDTH = 9999
 WHITE = re.compile(rb"[ \t\r\n\f\v]+")
 EOLS = {"crlf": "\r\n", "lf": "\n"}
 FAILURES_PER_FILE = 12
-
-
-def command_of(converter, cli, source, target):
-    """The command and whether it reads standard input and writes standard output."""
-    if converter == "auto":
-        return [cli, "--auto", source, target], False
-    if converter == "fixed":
-        return [cli, "--fixed", source, target], False
-    if converter == "fmt":
-        return ["fmt", "-c", "-w", str(FMT_WIDTH)], True
-    # p0 s0: take no prefix or suffix from the text, so that every character stays body.
-    return ["par", f"w{PAR_WIDTH}", "p0", "s0"], True
 
 
 def write_ideal(entry, target):
@@ -62,37 +45,18 @@ def write_ideal(entry, target):
         handle.write((eol.join(lines) + eol).encode(encoding))
 
 
-def run_one(converter, cli, source, target, entry=None):
+def run_one(converter, cli, source, target, entry=None, fixed=()):
     """Runs one conversion; returns None on success, or what went wrong."""
     if converter == "ideal":
         write_ideal(entry, target)
         return None
-    command, filters = command_of(converter, cli, source, target)
-    env = {"LC_ALL": "C", "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
-    try:
-        if filters:
-            with open(source, "rb") as src, open(target, "wb") as dst:
-                result = subprocess.run(command, stdin=src, stdout=dst, stderr=subprocess.PIPE,
-                                        env=env, timeout=60)
-        else:
-            result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.PIPE, env=env, timeout=60)
-    except (OSError, subprocess.TimeoutExpired) as failure:
-        return str(failure)
-    if result.returncode != 0:
-        return f"exit {result.returncode}: {result.stderr.decode(errors='replace').strip()}"
-    return None
+    return unwrappers.run(converter, cli, source, target, fixed)
 
 
 def auto_available(cli, scratch):
     """False when linejoin-cli rejects --auto as a usage error (exit 2); the mode may still be
     only a placeholder, and its failures on single files are counted as such."""
-    source = os.path.join(scratch, "probe.txt")
-    with open(source, "wb") as handle:
-        handle.write(b"probe\r\n")
-    result = subprocess.run([cli, "--auto", source, source + ".out"], stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
-    return result.returncode != 2
+    return unwrappers.probe(cli, scratch, "--auto")
 
 
 def normalised(line):
@@ -301,6 +265,7 @@ def main():
         status["auto"] = "not built"
         converters = [c for c in converters if c != "auto"]
 
+    fixed = unwrappers.fixed_options(cli, scratch) if "fixed" in converters else []
     jobs = {}
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         for converter in converters:
@@ -309,7 +274,7 @@ def main():
                 source = os.path.join(data_dir, entry["path"])
                 target = os.path.join(scratch, converter, entry["name"] + ".txt")
                 jobs[(converter, entry["name"])] = pool.submit(run_one, converter, cli, source,
-                                                               target, entry)
+                                                               target, entry, fixed)
     results = {}
     for converter in converters:
         if options["--failures"]:

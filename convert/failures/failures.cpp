@@ -8,6 +8,10 @@ EFOpenError::EFOpenError(const std::string& fileName)
 
 EReadError::EReadError() : EFilerError("Stream read error") {}
 
+EFileChangedError::EFileChangedError() : EFilerError("File changed during conversion") {}
+
+EInputIsOutputError::EInputIsOutputError() : EStreamError("Input file is output file") {}
+
 EInOutError::EInOutError(int code) : Exception(InOutMessage(code)), code_(code) {}
 
 std::string InOutMessage(int code) {

@@ -52,6 +52,20 @@ class EReadError : public EFilerError {
   EReadError();
 };
 
+// A file converted in place was changed by another program meanwhile (appended to, rewritten,
+// or replaced by another file): its new text would lose that change, so it is not put in place.
+class EFileChangedError : public EFilerError {
+ public:
+  EFileChangedError();
+};
+
+// The output is the very file being read (standard output sent to the input file), so writing
+// it would change the input under the run.
+class EInputIsOutputError : public EStreamError {
+ public:
+  EInputIsOutputError();
+};
+
 // An output operation failed; Code() is the input/output code that chose the message.
 class EInOutError : public Exception {
  public:

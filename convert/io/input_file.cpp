@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "convert/failures/failures.h"
 #include "convert/io/input_reader.h"
@@ -84,7 +85,14 @@ struct stat LoadInputDescriptor(int fd, const std::string& name, TMemoryStream& 
 }
 
 struct stat LoadInputFile(const std::string& name, TMemoryStream& buffer) {
-  return Load(InputReader::Open(name), buffer);
+  // A FIFO would hold the run until some program wrote it to its end, or for ever.
+  InputReader input = InputReader::Open(name, InputReader::Wait::kNever);
+  if (S_ISFIFO(input.Status().st_mode)) {
+    EFOpenError failure(name);
+    failure.SetContext(name, 0);
+    throw failure;
+  }
+  return Load(std::move(input), buffer);
 }
 
 }  // namespace linejoin

@@ -48,8 +48,9 @@ InputReader::InputReader(FileDescriptor owned, int fd, std::string name, const s
 #endif
 }
 
-InputReader InputReader::Open(const std::string& name) {
-  FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+InputReader InputReader::Open(const std::string& name, Wait wait) {
+  const int nonBlocking = wait == Wait::kNever ? O_NONBLOCK : 0;
+  FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | nonBlocking));
   if (!file.IsOpen()) {
     RaiseOpenError(name, errno);
   }

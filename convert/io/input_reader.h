@@ -17,10 +17,15 @@ namespace linejoin {
 // device, a file that says it is empty) to its end. A non-blocking descriptor is waited on.
 class InputReader {
  public:
+  // Whether opening a FIFO waits for a program to open it for writing, as reading one to its end
+  // needs. Without waiting it opens at once and reads as ended while no writer has it open: for
+  // callers that refuse a FIFO, and must not hang before they can.
+  enum class Wait { kForWriter, kNever };
+
   // Opens `name` (used unchanged) under a shared advisory lock, so that no run can be writing it
   // meanwhile. Raises EFOpenError, naming the file and the system's reason, when it cannot be
   // opened for reading, is a folder, or another run holds it for writing.
-  static InputReader Open(const std::string& name);
+  static InputReader Open(const std::string& name, Wait wait = Wait::kForWriter);
   // Reads the descriptor `fd`, which stays open (standard input); `name` names it in failures.
   static InputReader Borrow(int fd, const std::string& name);
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "convert/failures/failures.h"
 #include "convert/io/io_codes.h"
@@ -33,15 +34,13 @@ void AwaitWritable(int fd) {
 }  // namespace
 
 OutputFile::OutputFile(std::string name, std::size_t blockSize, WriteStyle style)
-    : name_(std::move(name)),
-      blockSize_(std::max<std::size_t>(blockSize, 1)),
-      style_(style),
-      buffer_(blockSize_),
-      block_(buffer_.Data()) {
-  SetFill(0);
-}
+    : name_(std::move(name)), blockSize_(std::max<std::size_t>(blockSize, 1)), style_(style) {}
 
 void OutputFile::SetFill(std::size_t fill) noexcept {
+  if (block_ == nullptr) {
+    LendRoom(nullptr, nullptr);
+    return;
+  }
   char* const next = block_ + fill;
   LendRoom(next, isTerminal_ ? next : block_ + blockSize_);
 }
@@ -55,11 +54,19 @@ void OutputFile::Opened() {
   // Writing one block while the next is filled overlaps the system's work with the joining; a
   // terminal gets its lines at once instead.
   if (style_ == WriteStyle::kCommandLine && !isTerminal_) {
-    writeBehind_ = std::make_unique<WriteBehind>(
-        [this](const char* data, std::size_t count) { WriteOut(data, count); }, blockSize_);
-    block_ = writeBehind_->Block();
+    try {
+      writeBehind_ = std::make_unique<WriteBehind>(
+          [this](const char* data, std::size_t count) { WriteOut(data, count); }, blockSize_);
+    } catch (const std::system_error&) {
+      // No thread to be had: the blocks are written here, which comes out the same.
+    }
   }
-  SetFill(0);
+  if (writeBehind_) {
+    block_ = writeBehind_->Block();
+    SetFill(0);
+  } else {
+    UseOwnBlock();
+  }
   open_ = true;
 }
 
@@ -88,15 +95,23 @@ void OutputFile::RaiseErrno(int err) const {
   Raise(InOutCodeFromErrno(err), err);
 }
 
-void OutputFile::BackToOwnBlock() {
+void OutputFile::StopWritingBehind() {
   DropFill();
   writeBehind_.reset();
-  block_ = buffer_.Data();
+  block_ = nullptr;
+  SetFill(0);
+}
+
+void OutputFile::UseOwnBlock() {
+  if (!buffer_) {
+    buffer_.emplace(blockSize_);
+  }
+  block_ = buffer_->Data();
   SetFill(0);
 }
 
 void OutputFile::Attach(int fd) {
-  BackToOwnBlock();
+  StopWritingBehind();
   owned_.Reset();
   fd_ = fd;
   isTerminal_ = ::isatty(fd) == 1;
@@ -104,7 +119,7 @@ void OutputFile::Attach(int fd) {
 }
 
 void OutputFile::Rewrite() {
-  BackToOwnBlock();
+  StopWritingBehind();
   owned_.Reset();
   open_ = false;
   if (name_.empty()) {
@@ -154,6 +169,9 @@ void OutputFile::OpenNamed() {
 }
 
 void OutputFile::Overflow(std::string_view bytes) {
+  if (block_ == nullptr) {
+    UseOwnBlock();  // a Put before the file is open fills the writer's own block
+  }
   std::size_t fill = Fill();
   while (!bytes.empty()) {
     if (fill == blockSize_) {
@@ -175,7 +193,7 @@ void OutputFile::Overflow(std::string_view bytes) {
   SetFill(fill);
   // Someone is watching a terminal; other devices (/dev/null among them) take whole blocks.
   if (isTerminal_ && fill > 0) {
-    if (style_ == WriteStyle::kCommandLine) {
+    if (style_ != WriteStyle::kWindow) {
       WriteOutLines();
     } else {
       DropFill();
@@ -233,7 +251,7 @@ void OutputFile::Close() {
   }
   if (writeBehind_) {
     writeBehind_->Drain();
-    BackToOwnBlock();
+    StopWritingBehind();
   }
   if (owned_.IsOpen() && ::close(owned_.Release()) != 0) {
     RaiseErrno(errno);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,9 +19,13 @@ namespace linejoin {
 enum class WriteStyle {
   // Exactly blocks of the block size, and a terminal gets every Put at once: the window's way.
   kWindow,
-  // Full blocks are written on a thread of their own while the next is filled; a terminal gets
-  // whole lines (or a full buffer), not a write per Put.
+  // Full blocks are written on a thread of their own while the next is filled (on the caller's
+  // when the system gives no more threads); a terminal gets whole lines (or a full buffer), not a
+  // write per Put.
   kCommandLine,
+  // As kCommandLine, with every block written on the caller's thread: for conversions that run
+  // many at once, and keep the cores busy by themselves.
+  kCommandLineInline,
 };
 
 // Writes the bytes it is given, unchanged, to a file or to standard output, in blocks of a fixed
@@ -62,8 +67,11 @@ class OutputFile final : public ByteSink {
   void SetFill(std::size_t fill) noexcept;
   // Empties the block being filled; its bytes count as put, though they never go out.
   void DropFill() noexcept;
-  // Stops any writer thread, dropping what it still holds; Puts go to buffer_ again.
-  void BackToOwnBlock();
+  // Stops any writer thread, dropping what it still holds; no block is lent until UseOwnBlock or
+  // Opened gives one.
+  void StopWritingBehind();
+  // Puts go into buffer_, made when first needed: a writer that writes behind never needs one.
+  void UseOwnBlock();
   void WriteOut(const char* data, std::size_t count);
   [[noreturn]] void Raise(int code, int err) const;
   [[noreturn]] void RaiseErrno(int err) const;
@@ -76,8 +84,8 @@ class OutputFile final : public ByteSink {
   std::string name_;
   std::size_t blockSize_;
   WriteStyle style_;
-  IoBuffer buffer_;
-  char* block_;                         // the block being filled: buffer_, or one of writeBehind_'s
+  std::optional<IoBuffer> buffer_;
+  char* block_ = nullptr;               // the block being filled: buffer_, or one of writeBehind_'s
   std::uint64_t bytesBeforeBlock_ = 0;  // bytes put before the block being filled
   FileDescriptor owned_;                // empty for standard output, which is never closed here
   int fd_ = -1;

@@ -1,27 +1,37 @@
-// Temporary files that are removed when the process is ended by SIGINT, SIGTERM or SIGHUP.
+// Temporary files that are removed whenever a signal ends the process.
 #pragma once
 
 #include <string>
 
 namespace linejoin {
 
-// Installs, once per process, handlers for SIGINT, SIGTERM and SIGHUP that remove every file
-// registered below and then end the process by the same signal. A signal whose handling someone
+struct RemovalSlot;
+
+// Installs, once per process, a handler for every signal whose default action ends the process
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, the real-time signals,
+// the crash signals, ...) that removes every file registered below and then ends the process by
+// the same signal. SIGXFSZ is ignored instead, so that a write past the file size limit fails with
+// its error, which is reported, rather than ending the process. A signal whose handling someone
 // else has set (or that is ignored) is left alone. Thread-safe.
 void RemoveTemporaryFilesOnSignal();
 
-// Registers one file for removal on those signals while it exists; unregisters on destruction.
-// Registration is best effort: a name that does not fit, or more files at once than there are
-// slots, are only removed by their owner.
+// One temporary file, removed by those handlers for as long as this lives; never by this itself.
+// There is no table to fill up: any number may live at once.
 class SignalRemoval {
  public:
-  explicit SignalRemoval(const std::string& name) noexcept;
+  SignalRemoval() = default;
   ~SignalRemoval();
   SignalRemoval(const SignalRemoval&) = delete;
   SignalRemoval& operator=(const SignalRemoval&) = delete;
 
+  // Makes a new file from `pattern` (a path ending in XXXXXX, as mkostemp takes it, with
+  // `flags`) and registers it, with no moment between the two at which a signal could leave the
+  // file behind; `pattern` then holds the file's name. Returns its descriptor, or -1 with errno
+  // set (EINTR once a signal is ending the process). At most once per object.
+  int Create(std::string& pattern, int flags);
+
  private:
-  int slot_ = -1;
+  RemovalSlot* slot_ = nullptr;
 };
 
 }  // namespace linejoin

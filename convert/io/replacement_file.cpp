@@ -48,7 +48,9 @@ void ReplacementFile::Raise(int err) const {
   throw failure;
 }
 
-ReplacementFile::ReplacementFile(const std::string& target) : target_(target) {
+ReplacementFile::ReplacementFile(const std::string& target, const struct stat& read)
+    : target_(target), read_(read) {
+  RemoveTemporaryFilesOnSignal();
   const std::unique_ptr<char, decltype(&::free)> resolved(::realpath(target.c_str(), nullptr),
                                                           &::free);
   if (resolved == nullptr) {
@@ -62,18 +64,46 @@ ReplacementFile::ReplacementFile(const std::string& target) : target_(target) {
   if (!S_ISREG(original_.st_mode)) {
     Raise(0);
   }
-  temporary_ = TemporaryPattern(resolved_);
-  file_.Reset(::mkostemp(temporary_.data(), O_CLOEXEC));
-  if (!file_.IsOpen()) {
+  // The rename needs only the folder's permission: a file its owner protected from writing would
+  // be replaced all the same.
+  if (::faccessat(AT_FDCWD, resolved_.c_str(), W_OK, AT_EACCESS) != 0) {
     Raise(errno);
   }
-  removal_.emplace(temporary_);
+  temporary_ = TemporaryPattern(resolved_);
+  removal_.emplace();
+  file_.Reset(removal_->Create(temporary_, O_CLOEXEC));
+  if (!file_.IsOpen()) {
+    const int err = errno;
+    removal_.reset();
+    // The folder exists (the name was just resolved in it) yet takes no file: a file system of
+    // the system's own, such as /proc.
+    Raise(err == ENOENT ? 0 : err);
+  }
 }
 
+ReplacementFile::ReplacementFile(const std::string& target)
+    : ReplacementFile(target, [&] {
+        struct stat now {};
+        ::stat(target.c_str(), &now);
+        return now;
+      }()) {}
+
 ReplacementFile::~ReplacementFile() {
-  // The name is registered exactly while the temporary file exists under it.
+  // The name stays registered for removal on a signal until the file is gone.
   if (!committed_ && removal_) {
     ::unlink(temporary_.c_str());
+  }
+}
+
+void ReplacementFile::RequireUnchanged() const {
+  // Gone from its name counts as changed too: the other program's doing is kept.
+  struct stat now {};
+  if (::stat(resolved_.c_str(), &now) != 0 || now.st_dev != read_.st_dev ||
+      now.st_ino != read_.st_ino || now.st_size != read_.st_size ||
+      now.st_mtim.tv_sec != read_.st_mtim.tv_sec || now.st_mtim.tv_nsec != read_.st_mtim.tv_nsec) {
+    EFileChangedError failure;
+    failure.SetContext(target_, 0);
+    throw failure;
   }
 }
 
@@ -90,6 +120,8 @@ void ReplacementFile::Commit() {
   if (::close(file_.Release()) != 0) {
     Raise(errno);
   }
+  // As late as can be: what another program wrote into the file until now is not lost.
+  RequireUnchanged();
   if (::rename(temporary_.c_str(), resolved_.c_str()) != 0) {
     Raise(errno);
   }

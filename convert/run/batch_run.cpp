@@ -1,6 +1,7 @@
 // Worker threads over a shared counter; results collected into slots and handed out in order.
 #include "convert/run/batch_run.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -56,6 +58,18 @@ class ResultSlots {
   std::uint64_t bytesDone_ = 0;
 };
 
+// glibc gives each thread an allocator arena of its own, up to eight per core, and an arena keeps
+// what its threads freed: hundreds of workers then held what each one's last file had used.
+// Arenas as many as the cores serve the workers as fast, and share what they free.
+void ShareAllocatorArenas() {
+#ifdef M_ARENA_MAX
+  static std::once_flag set;
+  std::call_once(set, [] {
+    ::mallopt(M_ARENA_MAX, static_cast<int>(std::max(1U, std::thread::hardware_concurrency())));
+  });
+#endif
+}
+
 }  // namespace
 
 std::size_t RunBatch(std::size_t count, std::size_t threads,
@@ -67,28 +81,48 @@ std::size_t RunBatch(std::size_t count, std::size_t threads,
   ResultSlots slots(count);
   std::atomic<std::size_t> next{0};
 
-  auto work = [&] {
-    for (std::size_t index = next.fetch_add(1); index < count; index = next.fetch_add(1)) {
-      BatchResult result;
-      try {
-        result.report = convert(index);
-      } catch (...) {
-        result.failure = std::current_exception();
-      }
-      slots.Put(index, std::move(result));
+  // Converts the next file no thread has taken yet; false once none is left.
+  auto convertNext = [&] {
+    const std::size_t index = next.fetch_add(1);
+    if (index >= count) {
+      return false;
     }
+    BatchResult result;
+    try {
+      result.report = convert(index);
+    } catch (...) {
+      result.failure = std::current_exception();
+    }
+    slots.Put(index, std::move(result));
+    return true;
   };
   std::vector<std::jthread> workers;
   const std::size_t workerCount = std::min(std::max<std::size_t>(threads, 1), count);
+  if (workerCount > 1) {
+    ShareAllocatorArenas();
+  }
   workers.reserve(workerCount);
   for (std::size_t i = 0; i < workerCount; ++i) {
-    workers.emplace_back(work);
+    try {
+      workers.emplace_back([&] {
+        while (convertNext()) {
+        }
+      });
+    } catch (const std::system_error&) {
+      break;  // the system gives no more threads (a limit on processes): these do the work
+    }
   }
 
   std::size_t failures = 0;
   auto lastProgress = start;
   for (std::size_t reported = 0; reported < count;) {
+    if (workers.empty()) {
+      convertNext();  // no worker could be started: the files are converted here, in order
+    }
     std::optional<BatchResult> result = slots.Take(reported, callbacks.progressInterval, progress);
+    if (callbacks.bytesRead != nullptr) {
+      progress.bytesDone = callbacks.bytesRead->load(std::memory_order_relaxed);
+    }
     const auto now = std::chrono::steady_clock::now();
     if (result) {
       failures += result->failure ? 1 : 0;
@@ -106,6 +140,9 @@ std::size_t RunBatch(std::size_t count, std::size_t threads,
   workers.clear();
   if (callbacks.onProgress) {
     progress.filesDone = count;
+    if (callbacks.bytesRead != nullptr) {
+      progress.bytesDone = callbacks.bytesRead->load(std::memory_order_relaxed);
+    }
     progress.elapsed = std::chrono::steady_clock::now() - start;
     callbacks.onProgress(progress);
   }

@@ -1,6 +1,7 @@
 // Many conversions on a fixed set of worker threads, reported in the order the files were given.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +26,7 @@ struct BatchResult {
 struct BatchProgress {
   std::size_t filesDone = 0;
   std::size_t filesTotal = 0;
-  std::uint64_t bytesDone = 0;  // bytes read by the files done
+  std::uint64_t bytesDone = 0;  // bytes read: by the files done, or as counted in bytesRead
   std::chrono::steady_clock::duration elapsed{};
 };
 
@@ -38,10 +39,14 @@ struct BatchCallbacks {
   // Called about every `progressInterval` while files remain, and once at the end.
   std::function<void(const BatchProgress& progress)> onProgress;
   std::chrono::milliseconds progressInterval{100};
+  // Where the conversions count the bytes as they read them (ConversionMode::bytesRead), so that
+  // progress moves while a long file is converted; without it, a file's bytes count once done.
+  const std::atomic<std::uint64_t>* bytesRead = nullptr;
 };
 
 // Converts files 0 to `count` - 1 by calling `convert(index)` on up to `threads` worker threads
-// (at least one), each taking the next index from a shared counter. A failure of one file (any
+// (at least one), each taking the next index from a shared counter; as many as the system gives,
+// and where it gives none, on the calling thread between reports. A failure of one file (any
 // exception `convert` raises) is kept in its result and does not stop the others. Returns the
 // number of files that failed.
 std::size_t RunBatch(std::size_t count, std::size_t threads,

@@ -6,6 +6,7 @@
 #include "convert/fixed/line_joiner.h"
 #include "convert/io/input_file.h"
 #include "convert/io/memory_stream.h"
+#include "convert/io/removal_on_signal.h"
 #include "convert/io/replacement_file.h"
 #include "convert/io/same_file.h"
 
@@ -31,8 +32,9 @@ void WriteJoined(TMemoryStream& input, const std::string& outputName, std::size_
 
 // The same blocks into a new file beside the original, which takes its place only once whole:
 // emptying the one file first would lose it to a full disk or a kill part way.
-void ReplaceJoined(TMemoryStream& input, const std::string& outputName, std::size_t blockSize) {
-  ReplacementFile replacement(outputName);
+void ReplaceJoined(TMemoryStream& input, const struct stat& loaded, const std::string& outputName,
+                   std::size_t blockSize) {
+  ReplacementFile replacement(outputName, loaded);
   OutputFile output(outputName, blockSize);
   output.Attach(replacement.Descriptor());
   JoinBuffer(input, output);
@@ -41,29 +43,34 @@ void ReplaceJoined(TMemoryStream& input, const std::string& outputName, std::siz
   replacement.Commit();
 }
 
-void Write(TMemoryStream& input, const struct stat& loaded, const std::string& outputName,
-           std::size_t blockSize) {
-  if (!outputName.empty() && NamesSameFile(loaded, outputName)) {
-    ReplaceJoined(input, outputName, blockSize);
-  } else {
-    WriteJoined(input, outputName, blockSize);
+void Write(TMemoryStream& input, const struct stat& loaded, const std::string& inputName,
+           const std::string& outputName, std::size_t blockSize) {
+  if (outputName.empty()) {
+    // Standard output sent into the input file would change what is read: refused, as cat does.
+    RequireOutputIsNotInput(STDOUT_FILENO, loaded, inputName);
+  } else if (NamesSameFile(loaded, outputName)) {
+    ReplaceJoined(input, loaded, outputName, blockSize);
+    return;
   }
+  WriteJoined(input, outputName, blockSize);
 }
 
 }  // namespace
 
 void ConvertTextFile(const std::string& inputName, const std::string& outputName,
                      std::size_t blockSize) {
+  RemoveTemporaryFilesOnSignal();
   TMemoryStream input;
   const struct stat loaded = LoadInputFile(inputName, input);
-  Write(input, loaded, outputName, blockSize);
+  Write(input, loaded, inputName, outputName, blockSize);
 }
 
 void ConvertStandardInput(const std::string& inputLabel, const std::string& outputName,
                           std::size_t blockSize) {
+  RemoveTemporaryFilesOnSignal();
   TMemoryStream input;
   const struct stat loaded = LoadInputDescriptor(STDIN_FILENO, inputLabel, input);
-  Write(input, loaded, outputName, blockSize);
+  Write(input, loaded, inputLabel, outputName, blockSize);
 }
 
 }  // namespace linejoin

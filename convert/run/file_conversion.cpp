@@ -20,13 +20,20 @@ namespace {
 
 constexpr const char* kStandardStream = "-";
 
+// The command line's writer of `name`, as `mode` buffers it.
+OutputFile Writer(const std::string& name, const ConversionMode& mode) {
+  return OutputFile(
+      name, mode.buffering.size,
+      mode.buffering.overlap ? WriteStyle::kCommandLine : WriteStyle::kCommandLineInline);
+}
+
 // Writes the converted text of `input` into a new file beside `target`, then puts it in its place.
 ConversionReport ReplaceWithConverted(InputReader& input, const std::string& target,
                                       const ConversionMode& mode) {
-  ReplacementFile replacement(target);
-  OutputFile output(target, OutputFile::kCommandLineBlockSize, WriteStyle::kCommandLine);
+  ReplacementFile replacement(target, input.Status());
+  OutputFile output = Writer(target, mode);
   output.Attach(replacement.Descriptor());
-  const ConversionReport report = RunPiecewise(input, output, mode);
+  const ConversionReport report = RunPiecewise(input, output, mode, mode.buffering.size);
   output.Close();
   replacement.Commit();
   return report;
@@ -49,15 +56,20 @@ ConversionReport ConvertFile(const std::string& input, const std::string& output
     failure.SetContext(output, ENOENT);
     throw failure;
   }
-  if (output != kStandardStream && NamesSameFile(reader.Status(), output)) {
+  if (output == kStandardStream) {
+    // Standard output sent into the input file would change what is read: refused, as cat does.
+    // (An input opened on descriptor 1 means that standard output was closed.)
+    if (reader.Descriptor() != STDOUT_FILENO) {
+      RequireOutputIsNotInput(STDOUT_FILENO, reader.Status(), reader.Name());
+    }
+  } else if (NamesSameFile(reader.Status(), output)) {
     return ReplaceWithConverted(reader, output, mode);
   }
-  OutputFile writer(output == kStandardStream ? std::string() : output,
-                    OutputFile::kCommandLineBlockSize, WriteStyle::kCommandLine);
+  OutputFile writer = Writer(output == kStandardStream ? std::string() : output, mode);
   try {
     // The output is emptied only once the input has been read as far as the analysis needs.
-    const ConversionReport report =
-        RunPiecewise(reader, writer, mode, kPieceSize, kLeadSize, [&writer] { writer.Rewrite(); });
+    const ConversionReport report = RunPiecewise(reader, writer, mode, mode.buffering.size,
+                                                 kLeadSize, [&writer] { writer.Rewrite(); });
     writer.Close();
     return report;
   } catch (EInOutError& failure) {
@@ -79,7 +91,8 @@ void CloseStandardOutput() {
 
 ConversionReport ConvertInPlace(const std::string& file, const ConversionMode& mode) {
   RemoveTemporaryFilesOnSignal();
-  InputReader reader = InputReader::Open(file);
+  // A FIFO opens at once without its writer, to be refused as no file to replace.
+  InputReader reader = InputReader::Open(file, InputReader::Wait::kNever);
   return ReplaceWithConverted(reader, file, mode);
 }
 

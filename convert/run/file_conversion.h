@@ -1,20 +1,45 @@
 // The command line's conversions of whole files: either rule, into another file or in place.
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <semaphore>
 #include <string>
 
 #include "convert/text/text_conventions.h"
 
 namespace linejoin {
 
-// Which rule converts: the window's fixed rule, or the automatic mode with its overrides.
+// How a conversion reads and writes its files: in pieces and blocks of `size` bytes, read ahead
+// and written behind on threads of their own while it converts (`overlap`), or all on its own
+// thread. Neither changes a byte of the output.
+struct Buffering {
+  static constexpr std::size_t kLargest = 1024 * 1024;
+  std::size_t size = kLargest;
+  bool overlap = true;
+};
+
+// What the conversions of one batch share while it runs.
+struct BatchShared {
+  explicit BatchShared(std::size_t analysesAtOnce)
+      : analyses(static_cast<std::ptrdiff_t>(std::max<std::size_t>(analysesAtOnce, 1))) {}
+  // Each byte as it is read for converting, so that progress shows how far a long file has come.
+  std::atomic<std::uint64_t> bytesRead{0};
+  // Turns to analyse a text in the automatic mode: the analysis is all computation, and each
+  // holds its statistics (a fifth of a MiB) until it is done, so a batch runs only so many.
+  std::counting_semaphore<> analyses;
+};
+
+// Which rule converts: the window's fixed rule, or the automatic mode with its overrides; and how.
 struct ConversionMode {
   bool automatic = false;
   UnwrapOptions unwrap;
   std::size_t threads = 1;  // the automatic mode may unwrap one text on this many threads
+  Buffering buffering{};
+  BatchShared* shared = nullptr;  // the batch this conversion is one of, if any
 };
 
 // What one conversion read, wrote, found and did.

@@ -2,8 +2,11 @@
 #include "convert/run/piecewise_run.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "convert/fixed/line_joiner.h"
 #include "convert/io/io_buffer.h"
@@ -16,64 +19,116 @@ namespace linejoin {
 
 namespace {
 
-// Feeds the rest of `input` to `transform`; returns the bytes read. A regular file is read ahead
-// on a thread of its own, so that reading it overlaps the converting; anything else may block in
-// a read for as long as its writer likes, and is read here.
-std::uint64_t FeedRest(InputReader& input, char* buffer, std::size_t size, TextTransform& transform,
-                       ByteSink& sink) {
-  std::uint64_t total = 0;
-  if (input.CanRewind()) {
-    ReadAhead ahead(input, size);
-    for (std::string_view piece = ahead.Next(); !piece.empty(); piece = ahead.Next()) {
-      transform.Feed(piece, sink);
-      total += piece.size();
+// Where the pieces are read into: made only once a piece is read on this thread.
+class PieceBuffer {
+ public:
+  explicit PieceBuffer(std::size_t size) : size_(size) {}
+  char* Data() {
+    if (!buffer_) {
+      buffer_.emplace(size_);
     }
-    return total;
+    return buffer_->Data();
   }
-  while (const std::size_t got = input.Read(buffer, size)) {
-    transform.Feed({buffer, got}, sink);
-    total += got;
+  std::size_t Size() const noexcept { return size_; }
+
+ private:
+  std::size_t size_;
+  std::optional<IoBuffer> buffer_;
+};
+
+// Counts what a conversion has read: into its report, and into the shared counter if any.
+struct ReadCount {
+  std::uint64_t& total;
+  std::atomic<std::uint64_t>* shared;
+  void Add(std::size_t bytes) const {
+    total += bytes;
+    if (shared != nullptr) {
+      shared->fetch_add(bytes, std::memory_order_relaxed);
+    }
   }
-  return total;
+};
+
+// Starts reading `input` ahead into `ahead` on a thread of its own, where there is reason to and
+// a thread to be had.
+void StartReadAhead(std::optional<ReadAhead>& ahead, InputReader& input, std::size_t size,
+                    bool overlap) {
+  if (overlap && input.CanRewind()) {
+    try {
+      ahead.emplace(input, size);
+    } catch (const std::system_error&) {
+      // No thread to be had: the pieces are read on this one, which comes out the same.
+    }
+  }
+}
+
+// Feeds the rest of `input` to `transform`, counting the bytes read. A regular file is read
+// ahead on a thread of its own where `overlap` says so, so that reading it overlaps the
+// converting; anything else may block in a read for as long as its writer likes, and is read
+// here.
+void FeedRest(InputReader& input, PieceBuffer& buffer, bool overlap, TextTransform& transform,
+              ByteSink& sink, const ReadCount& count) {
+  std::optional<ReadAhead> ahead;
+  StartReadAhead(ahead, input, buffer.Size(), overlap);
+  if (ahead) {
+    for (std::string_view piece = ahead->Next(); !piece.empty(); piece = ahead->Next()) {
+      transform.Feed(piece, sink);
+      count.Add(piece.size());
+    }
+    return;
+  }
+  while (const std::size_t got = input.Read(buffer.Data(), buffer.Size())) {
+    transform.Feed({buffer.Data(), got}, sink);
+    count.Add(got);
+  }
 }
 
 // Opens the output, converts the lead already read and the rest of `input` into it, and counts
 // the bytes read and written.
-void ConvertRest(InputReader& input, OutputFile& output, std::string& lead, char* buffer,
-                 std::size_t pieceSize, const std::function<void()>& openOutput,
+void ConvertRest(InputReader& input, OutputFile& output, std::string& lead, PieceBuffer& buffer,
+                 const ConversionMode& mode, const std::function<void()>& openOutput,
                  TextTransform& transform, ConversionReport& report) {
   openOutput();
   const std::uint64_t writtenBefore = output.BytesPut();
+  const ReadCount count{report.bytesRead, mode.shared ? &mode.shared->bytesRead : nullptr};
   transform.Feed(lead, output);
-  report.bytesRead = lead.size();
+  count.Add(lead.size());
   std::string().swap(lead);
-  report.bytesRead += FeedRest(input, buffer, pieceSize, transform, output);
+  FeedRest(input, buffer, mode.buffering.overlap, transform, output, count);
   transform.Finish(output);
   report.bytesWritten = output.BytesPut() - writtenBefore;
 }
 
-}  // namespace
-
-ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const ConversionMode& mode,
-                              std::size_t pieceSize, std::size_t leadSize,
-                              const std::function<void()>& openOutput) {
-  pieceSize = std::max<std::size_t>(pieceSize, 1);
-  const IoBuffer buffer(pieceSize);
-  ConversionReport report;
-
-  std::string lead;
-  if (!mode.automatic) {
-    LineJoiner joiner;
-    ConvertRest(input, output, lead, buffer.Data(), pieceSize, openOutput, joiner, report);
-    return report;
+// One of a batch's turns to analyse a text, held for as long as this lives.
+class AnalysisTurn {
+ public:
+  explicit AnalysisTurn(BatchShared* shared) : shared_(shared) {
+    if (shared_ != nullptr) {
+      shared_->analyses.acquire();
+    }
   }
+  ~AnalysisTurn() {
+    if (shared_ != nullptr) {
+      shared_->analyses.release();
+    }
+  }
+  AnalysisTurn(const AnalysisTurn&) = delete;
+  AnalysisTurn& operator=(const AnalysisTurn&) = delete;
 
+ private:
+  BatchShared* shared_;
+};
+
+// The conventions of `input`, read as far as the analysis's statistics go: from the start again
+// where the input can be rewound, else kept in `lead` (at most `leadSize` bytes) to be converted
+// first. Its statistics are let go before the text is converted.
+TextConventions Analyse(InputReader& input, std::string& lead, PieceBuffer& buffer,
+                        std::size_t leadSize, const UnwrapOptions& overrides) {
   TextAnalyzer analyzer;
   // The analysis reads only as far as its statistics go; the line endings of the rest are
   // counted by the Unwrapper as it converts.
   if (input.CanRewind()) {
     while (!analyzer.HasStatistics()) {
-      const std::size_t got = input.Read(buffer.Data(), pieceSize);
+      const std::size_t got = input.Read(buffer.Data(), buffer.Size());
       if (got == 0) {
         break;
       }
@@ -85,7 +140,7 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
     lead.reserve(leadSize);
     while (lead.size() < leadSize && !analyzer.HasStatistics()) {
       const std::size_t before = lead.size();
-      lead.resize(std::min(leadSize, before + pieceSize));
+      lead.resize(std::min(leadSize, before + buffer.Size()));
       const std::size_t got = input.Read(lead.data() + before, lead.size() - before);
       lead.resize(before + got);
       if (got == 0) {
@@ -94,14 +149,35 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
       analyzer.Feed(std::string_view(lead).substr(before));
     }
   }
-  report.conventions = analyzer.Result(mode.unwrap);
+  return analyzer.Result(overrides);
+}
+
+}  // namespace
+
+ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const ConversionMode& mode,
+                              std::size_t pieceSize, std::size_t leadSize,
+                              const std::function<void()>& openOutput) {
+  PieceBuffer buffer(std::max<std::size_t>(pieceSize, 1));
+  ConversionReport report;
+
+  std::string lead;
+  if (!mode.automatic) {
+    LineJoiner joiner;
+    ConvertRest(input, output, lead, buffer, mode, openOutput, joiner, report);
+    return report;
+  }
+
+  {
+    const AnalysisTurn turn(mode.shared);
+    report.conventions = Analyse(input, lead, buffer, leadSize, mode.unwrap);
+  }
   if (mode.threads > 1) {
     ParallelUnwrapper unwrapper(*report.conventions, mode.unwrap, mode.threads);
-    ConvertRest(input, output, lead, buffer.Data(), pieceSize, openOutput, unwrapper, report);
+    ConvertRest(input, output, lead, buffer, mode, openOutput, unwrapper, report);
     report.stats = unwrapper.Stats();
   } else {
     Unwrapper unwrapper(*report.conventions, mode.unwrap);
-    ConvertRest(input, output, lead, buffer.Data(), pieceSize, openOutput, unwrapper, report);
+    ConvertRest(input, output, lead, buffer, mode, openOutput, unwrapper, report);
     report.stats = unwrapper.Stats();
   }
   report.conventions->lineEnding = report.stats.lineEnding;

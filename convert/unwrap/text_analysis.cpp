@@ -545,8 +545,10 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
 }
 
 TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
-  // The last line, which no break ends, is counted in a copy: more text may still be fed.
-  State s = *state_;
+  // The last line, which no break ends, is counted in a copy: more text may still be fed. The
+  // copy is a fifth of a MiB: on the stack it would stay with every thread that ever analysed.
+  const auto copy = std::make_unique<State>(*state_);
+  State& s = *copy;
   if (s.counting) {
     if (s.crPending) {
       ++s.breaks[static_cast<std::size_t>(LineBreak::kCr)];

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -78,15 +79,21 @@ struct WorkerPool::State {
 };
 
 WorkerPool::WorkerPool(std::size_t threads) : state_(std::make_unique<State>()) {
-  state_->helperCount = threads > 1 ? threads - 1 : 0;
+  const std::size_t wanted = threads > 1 ? threads - 1 : 0;
   try {
-    for (std::size_t i = 0; i < state_->helperCount; ++i) {
+    state_->helpers.reserve(wanted);
+    for (std::size_t i = 0; i < wanted; ++i) {
       state_->helpers.emplace_back([state = state_.get()] { state->Help(); });
     }
+  } catch (const std::system_error&) {
+    // The system gives no more threads (a limit on processes, say): the ones there are, the
+    // caller's at least, share the work, which comes out the same on any number.
   } catch (...) {
     Stop();
     throw;
   }
+  // Before any call: the helpers count themselves against it only once a call has come.
+  state_->helperCount = state_->helpers.size();
 }
 
 WorkerPool::~WorkerPool() {

@@ -9,12 +9,14 @@ namespace linejoin {
 
 class WorkerPool {
  public:
-  // `threads` in all, the caller's included: threads - 1 are started.
+  // `threads` in all, the caller's included: threads - 1 are started, or as many of them as the
+  // system allows (none at worst: the caller then runs every task itself).
   explicit WorkerPool(std::size_t threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
+  // The threads that run the tasks, the caller's included.
   std::size_t Threads() const noexcept;
 
   // Runs task(0) to task(count - 1), each once, on the pool's threads and the caller's, and

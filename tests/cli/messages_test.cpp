@@ -81,7 +81,24 @@ TEST(FailureLineTest, FallsBackToTheInputOrTheOutputByKind) {
   EXPECT_EQ(FailureLine(EInOutError(3), "", ""), "linejoin-cli: Invalid filename.");
   // With no name before it, the message keeps the one it holds.
   EXPECT_EQ(FailureLine(EFOpenError("a\nb"), "", ""), "linejoin-cli: Cannot open file a?b.");
-  EXPECT_EQ(FailureLine(std::runtime_error("odd"), "in.txt", "out.txt"), "linejoin-cli: odd.");
+  EXPECT_EQ(FailureLine(std::runtime_error("odd"), "in.txt", "out.txt"),
+            "linejoin-cli: in.txt: odd.");
+  EXPECT_EQ(FailureLine(std::runtime_error("odd"), "", ""), "linejoin-cli: odd.");
+}
+
+TEST(FailureLineTest, GivesTheSystemsReasonOnlyWhenItSaysMore) {
+  EInOutError tooMany(4);
+  tooMany.SetContext("out.txt", EMFILE);
+  EXPECT_EQ(FailureLine(tooMany, "in.txt", "out.txt"),
+            "linejoin-cli: out.txt: Too many open files.");
+  EInOutError denied(5);
+  denied.SetContext("out.txt", EACCES);
+  EXPECT_EQ(FailureLine(denied, "in.txt", "out.txt"),
+            "linejoin-cli: out.txt: File access denied (Permission denied).");
+  EFileChangedError changed;
+  changed.SetContext("book.txt", 0);
+  EXPECT_EQ(FailureLine(changed, "book.txt", "book.txt"),
+            "linejoin-cli: book.txt: File changed during conversion.");
 }
 
 TEST(FailureLineTest, NamesTheFileOnceWithTheSystemsReason) {

@@ -122,6 +122,79 @@ wait_for_temporary() {
   fail "no temporary file appeared"
 }
 
+# mid_run COUNT ACTION COMMAND...: runs COMMAND (standard output to run.out, standard error to
+# run.err), stops it once COUNT of its temporary files are there at once (in the current folder
+# and the folders in it), runs the shell command ACTION while it is stopped ($RUN is its process
+# id), lets it go on, and exits with its status (128 + N when signal N ended it): what ACTION does
+# happens mid-run, every time. Exits 3 when the run ended before, 4 after 60 s without.
+mid_run() {
+  python3 - "$@" <<'PY'
+import glob, os, signal, subprocess, sys, time
+count, action, command = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+start = time.monotonic()
+run = subprocess.Popen(command, stdout=open("run.out", "wb"), stderr=open("run.err", "wb"))
+def temporaries():
+    return len(glob.glob(".*.linejoin-tmp-*") + glob.glob("*/.*.linejoin-tmp-*"))
+while True:
+    if temporaries() >= count:
+        os.kill(run.pid, signal.SIGSTOP)
+        _, status = os.waitpid(run.pid, os.WUNTRACED)
+        if not os.WIFSTOPPED(status):
+            sys.exit(3)
+        if temporaries() >= count:  # they go only at the end of a file, never while stopped
+            break
+        os.kill(run.pid, signal.SIGCONT)
+    if run.poll() is not None:
+        sys.exit(3)
+    if time.monotonic() - start > 60:
+        run.kill()
+        run.wait()
+        sys.exit(4)
+    time.sleep(0.0005)
+subprocess.run(action, shell=True, env=dict(os.environ, RUN=str(run.pid)))
+os.kill(run.pid, signal.SIGCONT)
+status = run.wait()
+sys.exit(128 - status if status < 0 else status)
+PY
+}
+
+# as_user_without_privileges COMMAND...: runs COMMAND as the unprivileged user nobody when this is
+# root, else as this user; exits 77 (skipped) when root cannot switch here.
+as_user_without_privileges() {
+  if [ "$(id -u)" -ne 0 ]; then
+    "$@"
+  elif ! command -v setpriv >/dev/null; then
+    echo "SKIP: root needs setpriv to become an unprivileged user"
+    exit 77
+  elif ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$PROGRAM"; then
+    echo "SKIP: the unprivileged user cannot reach $PROGRAM"
+    exit 77
+  else
+    setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"
+  fi
+}
+
+# no_temporary_files: no run left a temporary file anywhere under the current folder.
+no_temporary_files() {
+  local left
+  left=$(find . -name '.*.linejoin-tmp-*' | head -3)
+  [ -z "$left" ] || fail "temporary files were left: $left"
+}
+
+# make_shelves COUNT FILE: COUNT folders shelf1 to shelfCOUNT, each with a copy of FILE as
+# book.txt (a folder each: files made in one folder wait for each other).
+make_shelves() {
+  eval "mkdir -p shelf{1..$1} && tee shelf{1..$1}/book.txt <\"\$2\" >/dev/null"
+}
+
+# whole_shelves ORIGINAL CONVERTED: every shelf's book is the original or its converted text.
+whole_shelves() {
+  local sums
+  sums=$(md5sum "$1" "$2" | cut -d' ' -f1 | tr '\n' ' ')
+  md5sum shelf*/book.txt | awk -v sums="$sums" 'index(sums, $1) == 0 {print $2; bad = 1} END {exit bad}' ||
+    fail "books neither original nor converted"
+}
+
 printf '%s' "$WRAPPED" >in.txt
 
 case "$CASE" in
@@ -384,6 +457,170 @@ open("tail.txt", "wb").write(last)' >count.txt
     "$PROGRAM" --fixed -i in.txt || fail "exit $?"
     same_bytes in.txt "$JOINED"
     [ "$(stat -c '%a %U %G' in.txt)" = "$before" ] || fail "was $before, is $(stat -c '%a %U %G' in.txt)"
+    ;;
+  in_place_signals)
+    # Each signal that ends a run removes every temporary file: of one book, and of more books in
+    # flight at once than a table of 256 held. The run is stopped mid-run for the signal.
+    ulimit -c 0  # SIGQUIT would dump core
+    make_book original.txt 32
+    "$PROGRAM" original.txt converted.txt || fail "exit $?"
+    # Blank lines: the automatic mode analyses as many at once as there are cores, and this
+    # analysis takes a while, so the other books wait in flight with their temporary files.
+    head -c $((256 << 10)) /dev/zero | tr '\0' '\n' >blank.txt
+    "$PROGRAM" --auto blank.txt blank-converted.txt || fail "exit $?"
+    for signal in TERM HUP QUIT USR1; do
+      want=$((128 + $(kill -l "$signal")))
+      cp original.txt book.txt
+      mid_run 1 "kill -$signal \$RUN" "$PROGRAM" -i book.txt
+      status=$?
+      [ "$status" -eq "$want" ] || fail "SIG$signal, one book: exit $status"
+      cmp -s book.txt original.txt || cmp -s book.txt converted.txt || fail "SIG$signal: a part of the book is left"
+      no_temporary_files
+      for _ in 1 2 3; do
+        make_shelves 400 blank.txt
+        mid_run 257 "kill -$signal \$RUN" "$PROGRAM" --auto -j 400 -i shelf*/book.txt
+        status=$?
+        [ "$status" -ne 3 ] && break
+      done
+      [ "$status" -ne 3 ] || { echo "SKIP: 257 books were never in flight at once here"; exit 77; }
+      [ "$status" -eq "$want" ] || fail "SIG$signal, 400 books: exit $status"
+      whole_shelves blank.txt blank-converted.txt
+      no_temporary_files
+    done
+    ;;
+  in_place_file_size_limit)
+    # Past the limit of `ulimit -f` the write fails with its message; the signal ends nothing.
+    make_book original.txt 2
+    cp original.txt book.txt
+    (
+      ulimit -f 1000
+      expect_failure 1 "book.txt: I/O error 1027" "File too large" -i book.txt
+    ) || exit 1
+    cmp -s book.txt original.txt || fail "the book changed"
+    head -c $((300 << 10)) original.txt >small.txt
+    make_shelves 300 small.txt
+    (ulimit -f 100 && exec "$PROGRAM" -j 300 -i shelf*/book.txt) 2>stderr.txt
+    [ $? -eq 1 ] || fail "300 books: exit status"
+    [ "$(grep -c ': I/O error 1027 (File too large)\.$' stderr.txt)" -eq 300 ] ||
+      fail "300 books: stderr was: $(head -3 stderr.txt)"
+    grep -q '^linejoin-cli: shelf17/book.txt: I/O error 1027' stderr.txt || fail "the books are not named"
+    whole_shelves small.txt small.txt
+    no_temporary_files
+    ;;
+  in_place_changed_meanwhile)
+    # Another program changes the book mid-run: its change is kept and the run fails naming it.
+    make_book original.txt 64
+    for change in append rename truncate; do
+      for form in "-i book.txt" "book.txt book.txt"; do
+        cp original.txt book.txt
+        case "$change" in
+          append) action='echo "one more line" >>book.txt' ;;
+          rename) action='echo "another text" >new.txt && mv new.txt book.txt' ;;
+          truncate) action='truncate -s 1000 book.txt' ;;
+        esac
+        cp book.txt expected.txt
+        (eval "$action" && cp book.txt expected.txt && cp original.txt book.txt) || fail "$change"
+        # shellcheck disable=SC2086 # the form is split into its arguments
+        mid_run 1 "$action" "$PROGRAM" $form
+        status=$?
+        [ "$status" -eq 1 ] || fail "$change, $form: exit $status"
+        case "$(cat run.err)" in
+          "linejoin-cli: book.txt: File changed during conversion.") ;;
+          "linejoin-cli: book.txt: Stream read error.") [ "$change" = truncate ] || fail "$change: $(cat run.err)" ;;
+          *) fail "$change, $form: stderr was: $(cat run.err)" ;;
+        esac
+        cmp -s book.txt expected.txt || fail "$change, $form: the other program's change was lost"
+        no_temporary_files
+      done
+    done
+    ;;
+  in_place_write_protected)
+    # A book its user may not write is refused however it is named, though the folder would
+    # take the new file.
+    chmod 0755 "$WORK"
+    mkdir shelf
+    printf '%s' "$WRAPPED" >shelf/book.txt
+    [ "$(id -u)" -ne 0 ] || chown -R nobody:nogroup shelf
+    chmod 0444 shelf/book.txt
+    for form in "shelf/book.txt shelf/book.txt" "-i shelf/book.txt" "shelf/book.txt ./shelf/book.txt"; do
+      # shellcheck disable=SC2086 # the form is split into its arguments
+      as_user_without_privileges "$PROGRAM" $form 2>stderr.txt
+      [ $? -eq 1 ] || fail "$form: exit status"
+      # The output is the name refused.
+      [ "$(cat stderr.txt)" = "linejoin-cli: ${form##* }: File access denied (Permission denied)." ] ||
+        fail "$form: stderr was: $(cat stderr.txt)"
+      same_bytes shelf/book.txt "$WRAPPED"
+      only_names shelf book.txt
+    done
+    ;;
+  in_place_fifo)
+    # A FIFO has no text to replace, and nobody may be writing it: refused at once, no hang.
+    mkfifo fifo
+    timeout 10 "$PROGRAM" -i fifo 2>stderr.txt
+    status=$?
+    [ "$status" -ne 124 ] || fail "-i waited for the FIFO's writer"
+    [ "$status" -eq 1 ] || fail "exit $status"
+    [ "$(cat stderr.txt)" = "linejoin-cli: fifo: File access denied." ] || fail "stderr was: $(cat stderr.txt)"
+    only_names . fifo in.txt stderr.txt
+    ;;
+  in_place_system_file)
+    # A file of the system's own file system cannot be replaced by a new one beside it.
+    expect_failure 1 "/proc/self/status: File access denied" "*" -i /proc/self/status
+    ;;
+  output_onto_input)
+    # Standard output sent into the input would grow it as it is read: refused, as cat does.
+    cp in.txt book.txt
+    # shellcheck disable=SC2094 # reading and writing one file is the point
+    "$PROGRAM" book.txt - >>book.txt 2>stderr.txt
+    [ $? -eq 1 ] || fail ">>: exit status"
+    [ "$(cat stderr.txt)" = "linejoin-cli: book.txt: Input file is output file." ] || fail ">>: stderr was: $(cat stderr.txt)"
+    same_bytes book.txt "$WRAPPED"
+    # shellcheck disable=SC2094 # the same
+    "$PROGRAM" - <book.txt 1<>book.txt 2>stderr.txt
+    [ $? -eq 1 ] || fail "1<>: exit status"
+    [ "$(cat stderr.txt)" = "linejoin-cli: standard input: Input file is output file." ] || fail "1<>: stderr was: $(cat stderr.txt)"
+    same_bytes book.txt "$WRAPPED"
+    # Emptied by the shell first, it has nothing left to read: an empty text, as with cat.
+    # shellcheck disable=SC2094 # the same
+    "$PROGRAM" book.txt >book.txt || fail ">: exit $?"
+    [ ! -s book.txt ] || fail ">: the book holds $(wc -c <book.txt) bytes"
+    ;;
+  batch_process_limit)
+    # No thread can be started (a limit of processes already reached) or only a few: the books
+    # are converted on the threads there are, down to the main one, and none is left half done.
+    chmod 0755 "$WORK"
+    mkdir shelf
+    for i in $(seq 200); do printf '%s' "$WRAPPED" >"shelf/f$i.txt"; done
+    [ "$(id -u)" -ne 0 ] || chown -R nobody:nogroup shelf
+    for limit in 1 8; do
+      for mode in "--fixed -j 30" "--auto -j 20"; do
+        # A sanitizer's leak check needs a thread of its own at the end: none is to be had here.
+        # shellcheck disable=SC2016,SC2086 # $0 and $@ belong to the inner shell; the mode is split
+        ASAN_OPTIONS=detect_leaks=0 as_user_without_privileges bash -c 'ulimit -u '"$limit"' && exec "$0" "$@"' \
+          "$PROGRAM" $mode -i shelf/*.txt 2>stderr.txt
+        status=$?
+        [ "$status" -eq 0 ] || fail "ulimit -u $limit, $mode: exit $status: $(head -3 stderr.txt)"
+        for i in 1 100 200; do same_bytes "shelf/f$i.txt" "$JOINED"; done
+        no_temporary_files
+      done
+    done
+    ;;
+  batch_open_file_limit)
+    # Under any limit of open files that lets one book convert, a batch converts them all.
+    mkdir shelf out
+    for i in $(seq 1100); do printf '%s' "$WRAPPED" >"shelf/f$i.txt"; done
+    for row in "20 16" "64 64" "1024 1024"; do
+      read -r limit jobs <<<"$row"
+      (ulimit -n "$limit" && exec "$PROGRAM" --fixed -j "$jobs" -o out shelf/*.txt) 2>stderr.txt ||
+        fail "ulimit -n $limit, -j $jobs, -o: exit $?: $(head -3 stderr.txt)"
+      (ulimit -n "$limit" && exec "$PROGRAM" --fixed -j "$jobs" -i shelf/*.txt) 2>stderr.txt ||
+        fail "ulimit -n $limit, -j $jobs, -i: exit $?: $(head -3 stderr.txt)"
+      [ "$(find out -type f | wc -l)" -eq 1100 ] || fail "ulimit -n $limit: not every book was written"
+      same_bytes out/f1100.txt "$JOINED"
+      same_bytes shelf/f1100.txt "$JOINED"
+      no_temporary_files
+      for i in $(seq 1100); do printf '%s' "$WRAPPED" >"shelf/f$i.txt"; done
+    done
     ;;
   standard_output_closed)
     "$PROGRAM" in.txt >&- 2>stderr.txt

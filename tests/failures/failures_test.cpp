@@ -19,6 +19,13 @@ TEST(Failures, CarryTheirMessagesThroughWhatAndTheBaseClasses) {
   EXPECT_STREQ(filer.what(), "Stream read error");
   EXPECT_NE(dynamic_cast<const EStreamError*>(&filer), nullptr);
 
+  const EFileChangedError changed;
+  EXPECT_STREQ(changed.what(), "File changed during conversion");
+  EXPECT_NE(dynamic_cast<const EFilerError*>(&changed), nullptr);
+  const EInputIsOutputError same;
+  EXPECT_STREQ(same.what(), "Input file is output file");
+  EXPECT_NE(dynamic_cast<const EStreamError*>(&same), nullptr);
+
   const EInOutError io(5);
   const std::exception& generic = io;
   EXPECT_STREQ(generic.what(), "File access denied");

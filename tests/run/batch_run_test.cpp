@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -189,6 +190,52 @@ TEST(BatchRunTest, FindSameFileSeesThroughOtherNames) {
               (std::pair<std::size_t, std::size_t>{1, 2}))
         << other;
   }
+}
+
+// Where the system gives no thread, the calling thread converts every file, in order.
+[[noreturn]] void RunBatchWithoutNewThreads() {
+  if (!testing::ForbidNewThreads()) {
+    std::_Exit(77);
+  }
+  const Reported reported = RunAll(20, 8, [](std::size_t index) {
+    ConversionReport report;
+    report.bytesRead = index;
+    return report;
+  });
+  std::_Exit(reported.order == Indices(20) && reported.failures == 0 ? 0 : 1);
+}
+
+TEST(BatchRunTest, GoesOnWithTheThreadsItCanStartDownToItsOwn) {
+  EXPECT_EXIT(RunBatchWithoutNewThreads(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(BatchRunTest, ProgressCountsTheBytesAsTheyAreRead) {
+  std::atomic<std::uint64_t> bytesRead{0};
+  std::atomic<bool> counted{false};
+  std::vector<std::uint64_t> seen;
+  BatchCallbacks callbacks;
+  callbacks.progressInterval = 5ms;
+  callbacks.bytesRead = &bytesRead;
+  callbacks.onProgress = [&](const BatchProgress& progress) {
+    seen.push_back(progress.bytesDone);
+    if (progress.bytesDone == 1000) {
+      counted = true;
+    }
+  };
+  // One long file: its bytes show while it is still being converted.
+  RunBatch(
+      1, 1,
+      [&](std::size_t) {
+        bytesRead += 1000;
+        for (int i = 0; i < 500 && !counted; ++i) {
+          std::this_thread::sleep_for(10ms);
+        }
+        return ConversionReport{};
+      },
+      callbacks);
+  EXPECT_TRUE(counted.load());
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), 1000u);
 }
 
 // One file has the threads of -j, up to the default; many files share them, one at least each.

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 
@@ -27,13 +29,8 @@ using testing::ReadFile;
 using testing::TempDir;
 using testing::WriteFile;
 
-// The names in a folder, so that a temporary file left behind shows.
 std::set<std::string> Entries(const std::filesystem::path& folder) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
+  return testing::FolderEntries(folder);
 }
 
 struct stat StatusOf(const std::string& name) {
@@ -115,6 +112,198 @@ TEST(SameFile, AFailurePartWayLeavesTheOriginalWholeAndNoTemporaryFile) {
   }
 }
 
+// The three ways to convert one file onto itself.
+struct InPlaceFrontEnd {
+  const char* name;
+  std::function<void(const std::string& file)> run;
+};
+const InPlaceFrontEnd kInPlaceFrontEnds[] = {
+    {"the window's same-file run", [](const auto& file) { ConvertTextFile(file, file); }},
+    {"the command line's IN IN",
+     [](const auto& file) {
+       const std::filesystem::path name(file);
+       ConvertFile(file, (name.parent_path() / "." / name.filename()).string(), {});
+     }},
+    {"the command line's -i", [](const auto& file) { ConvertInPlace(file, {}); }},
+};
+
+// Another program changes the book while a front end converts it: the change is kept, and the
+// run fails naming the book. The run is stopped while its temporary file is there, so the change
+// lands mid-run every time.
+TEST(SameFile, AChangeAnotherProgramMakesMeanwhileIsKept) {
+  struct Change {
+    const char* why;
+    std::function<void(const std::string& book)> make;
+    std::string left;  // what the book holds after it
+  };
+  const std::string text = kWrapped + std::string(8 << 20, 'z');
+  const Change changes[] = {
+      {"a line appended",
+       [](const auto& book) { std::ofstream(book, std::ios::app | std::ios::binary) << "more"; },
+       text + "more"},
+      {"another file renamed over it",
+       [](const auto& book) {
+         WriteFile(book + ".new", "other");
+         std::filesystem::rename(book + ".new", book);
+       },
+       "other"},
+      {"cut short", [](const auto& book) { ::truncate(book.c_str(), 10); }, text.substr(0, 10)},
+  };
+  for (const InPlaceFrontEnd& front : kInPlaceFrontEnds) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(front.name) + ", " + change.why);
+      TempDir dir;
+      const std::string book = dir.File("book.txt");
+      WriteFile(book, text);
+      const int status = testing::WhileStoppedMidRun(
+          dir.Path(),
+          [&] {
+            try {
+              front.run(book);
+            } catch (const EFileChangedError& failure) {
+              return failure.FileName().ends_with("book.txt") ? 3 : 1;
+            } catch (const EReadError&) {
+              return 4;  // cut short while it was still being read
+            } catch (...) {
+              return 1;
+            }
+            return 0;
+          },
+          [&](pid_t) { change.make(book); });
+      ASSERT_TRUE(WIFEXITED(status)) << status;
+      EXPECT_TRUE(WEXITSTATUS(status) == 3 ||
+                  (WEXITSTATUS(status) == 4 && change.left.size() == 10))
+          << WEXITSTATUS(status);
+      EXPECT_EQ(ReadFile(book), change.left);
+      EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"book.txt"});
+    }
+  }
+}
+
+// Root may write any file; an immutable one stops root too.
+class WriteProtected {
+ public:
+  explicit WriteProtected(const std::string& file) : file_(file) {
+    ::chmod(file.c_str(), 0444);
+    immutable_ =
+        ::geteuid() == 0 && std::system(("chattr +i '" + file + "' 2>/dev/null").c_str()) == 0;
+  }
+  ~WriteProtected() {
+    if (immutable_) {
+      std::system(("chattr -i '" + file_ + "'").c_str());
+    }
+  }
+  WriteProtected(const WriteProtected&) = delete;
+  WriteProtected& operator=(const WriteProtected&) = delete;
+  bool Holds() const { return ::geteuid() != 0 || immutable_; }
+
+ private:
+  std::string file_;
+  bool immutable_ = false;
+};
+
+TEST(SameFile, AFileTheUserMayNotWriteIsRefusedWhicheverWayItIsNamed) {
+  for (const InPlaceFrontEnd& front : kInPlaceFrontEnds) {
+    SCOPED_TRACE(front.name);
+    TempDir dir;
+    const std::string book = dir.File("book.txt");
+    WriteFile(book, kWrapped);
+    const WriteProtected protect(book);
+    if (!protect.Holds()) {
+      GTEST_SKIP() << "running as root on a file system without immutable files: nothing is "
+                      "write-protected for root here";
+    }
+    // The folder is writable: the rename alone would have replaced the file.
+    EXPECT_FAILURE(front.run(book), EInOutError, "File access denied");
+    EXPECT_EQ(ReadFile(book), kWrapped);
+    EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"book.txt"});
+  }
+}
+
+TEST(ConvertInPlace, RefusesAFifoWithoutWaitingForItsWriter) {
+  TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // In a child process that an alarm ends, so that a hang fails the test instead of holding it.
+  EXPECT_EXIT(
+      {
+        ::alarm(5);
+        try {
+          ConvertInPlace(fifo, {});
+        } catch (const EInOutError& failure) {
+          std::_Exit(std::string(failure.what()) == "File access denied" ? 0 : 2);
+        }
+        std::_Exit(1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"fifo"});
+}
+
+TEST(ConvertInPlace, RefusesAFileOfTheSystemsOwnFileSystem) {
+  // /proc takes no new file beside one of its own, whoever asks.
+  EXPECT_FAILURE(ConvertInPlace("/proc/self/status", {}), EInOutError, "File access denied");
+}
+
+TEST(ReplacementFile, PutsItsFileInPlaceOnlyWhileTheTargetIsTheFileThatWasRead) {
+  TempDir dir;
+  const std::string book = dir.File("book.txt");
+  struct Change {
+    const char* why;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"written over at the same size", [&] { WriteFile(book, "OLD TEXT"); }},
+      {"replaced by another file",
+       [&] {
+         WriteFile(dir.File("other"), "old text");
+         std::filesystem::rename(dir.File("other"), book);
+       }},
+      {"removed", [&] { std::filesystem::remove(book); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.why);
+    WriteFile(book, "old text");
+    struct stat read {};
+    ASSERT_EQ(::stat(book.c_str(), &read), 0);
+    // A later modification time than the one read, even on a coarse clock.
+    const timespec later[2] = {{0, UTIME_OMIT}, {read.st_mtim.tv_sec + 1, 0}};
+    ReplacementFile replacement(book, read);
+    change.make();
+    ::utimensat(AT_FDCWD, book.c_str(), later, 0);
+    ASSERT_EQ(::write(replacement.Descriptor(), "new", 3), 3);
+    try {
+      replacement.Commit();
+      ADD_FAILURE() << "the change was not noticed";
+    } catch (const EFileChangedError& failure) {
+      EXPECT_STREQ(failure.what(), "File changed during conversion");
+      EXPECT_EQ(failure.FileName(), book);
+    }
+  }
+  WriteFile(book, "old text");
+  struct stat read {};
+  ASSERT_EQ(::stat(book.c_str(), &read), 0);
+  ReplacementFile unchanged(book, read);
+  ASSERT_EQ(::write(unchanged.Descriptor(), "new", 3), 3);
+  unchanged.Commit();
+  EXPECT_EQ(ReadFile(book), "new");
+  EXPECT_EQ(Entries(dir.Path()), std::set<std::string>{"book.txt"});
+}
+
+TEST(ConvertFile, RefusesToWriteStandardOutputIntoTheInput) {
+  TempDir dir;
+  const std::string book = dir.File("book.txt");
+  WriteFile(book, kWrapped);
+  const int appended = ::open(book.c_str(), O_WRONLY | O_APPEND);
+  const int saved = ::dup(STDOUT_FILENO);
+  ::dup2(appended, STDOUT_FILENO);
+  EXPECT_FAILURE(ConvertFile(book, "-", {}), EInputIsOutputError, "Input file is output file");
+  EXPECT_FAILURE(ConvertTextFile(book, ""), EInputIsOutputError, "Input file is output file");
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+  ::close(appended);
+  EXPECT_EQ(ReadFile(book), kWrapped);
+}
+
 TEST(ConvertInPlace, ReplacesTheFileAndReportsWhatItDid) {
   TempDir dir;
   const std::string book = dir.File("book.txt");
@@ -130,6 +319,9 @@ TEST(ConvertInPlace, KeepsThePermissionBits) {
   TempDir dir;
   const std::string book = dir.File("book.txt");
   for (const mode_t mode : {0600, 0640, 0604, 0755, 0444, 02750}) {
+    if ((mode & 0200) == 0 && ::geteuid() != 0) {
+      continue;  // a file its owner may not write is refused
+    }
     SCOPED_TRACE(mode);
     WriteFile(book, kWrapped);
     ASSERT_EQ(::chmod(book.c_str(), mode), 0);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <thread>
 #include <vector>
@@ -165,6 +166,69 @@ TEST(RunPiecewise, AutomaticModeFromAPipeAnalysesALeadAndConvertsTheRest) {
     EXPECT_EQ(report.conventions, conventions);
     EXPECT_EQ(report.bytesRead, text.size());
   }
+}
+
+// The modes a batch's buffering is tried with: both rules, the automatic mode on one thread and
+// on several.
+std::vector<ConversionMode> BatchModes() {
+  ConversionMode automatic{true, {}};
+  ConversionMode parallel{true, {}};
+  parallel.threads = 4;
+  return {ConversionMode{}, automatic, parallel};
+}
+
+TEST(ConvertFile, ABatchsBufferingChangesNoByteAndCountsWhatItReads) {
+  TempDir dir;
+  const std::string in = dir.File("in.txt");
+  const std::string text = bench::WrappedText(3 << 20);
+  WriteFile(in, text);
+  const Buffering buffers[] = {{Buffering::kLargest, false}, {16 << 10, false}, {4096, true}};
+  for (const ConversionMode& base : BatchModes()) {
+    SCOPED_TRACE(base.automatic ? base.threads : 0);
+    ConvertFile(in, dir.File("alone.txt"), base);
+    for (const Buffering& buffering : buffers) {
+      SCOPED_TRACE(buffering.size);
+      BatchShared shared(2);
+      ConversionMode mode = base;
+      mode.buffering = buffering;
+      mode.shared = &shared;
+      const ConversionReport report = ConvertFile(in, dir.File("batch.txt"), mode);
+      ASSERT_EQ(ReadFile(dir.File("batch.txt")), ReadFile(dir.File("alone.txt")));
+      EXPECT_EQ(shared.bytesRead.load(), text.size());
+      EXPECT_EQ(report.bytesRead, text.size());
+    }
+  }
+}
+
+// Where the system gives no thread, reading ahead, writing behind and unwrapping on several
+// threads all fall back to the converting thread, with the same output.
+[[noreturn]] void ConvertWithoutNewThreads(const std::string& in, const std::string& out,
+                                           const std::vector<std::string>& expected) {
+  if (!testing::ForbidNewThreads()) {
+    std::_Exit(77);
+  }
+  const std::vector<ConversionMode> modes = BatchModes();
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    ConvertFile(in, out, modes[i]);
+    if (ReadFile(out) != expected[i]) {
+      std::_Exit(static_cast<int>(i) + 1);
+    }
+  }
+  std::_Exit(0);
+}
+
+TEST(ConvertFile, ConvertsTheSameWithoutAThreadToBeHad) {
+  TempDir dir;
+  ::chmod(dir.Path().c_str(), 0777);  // the child may run as another user
+  const std::string in = dir.File("in.txt");
+  WriteFile(in, bench::WrappedText(3 << 20));
+  std::vector<std::string> expected;
+  for (const ConversionMode& mode : BatchModes()) {
+    ConvertFile(in, dir.File("expected.txt"), mode);
+    expected.push_back(ReadFile(dir.File("expected.txt")));
+  }
+  EXPECT_EXIT(ConvertWithoutNewThreads(in, dir.File("out.txt"), expected),
+              ::testing::ExitedWithCode(0), "");
 }
 
 // Reads a FIFO, cuts `input` short after the first bytes arrive, then reads on to the end.

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <set>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/test_support.h"
 
 namespace linejoin {
 namespace {
@@ -60,6 +64,21 @@ TEST(WorkerPool, AFailingTaskIsThrownAfterTheOthersRan) {
   ran = 0;
   pool.Run(8, [&](std::size_t) { ++ran; });
   EXPECT_EQ(ran.load(), 8);
+}
+
+// Where the system gives no thread, the caller's alone runs every task.
+[[noreturn]] void RunWithoutNewThreads() {
+  if (!testing::ForbidNewThreads()) {
+    std::_Exit(77);
+  }
+  WorkerPool pool(8);
+  std::vector<int> runs(40);
+  pool.Run(runs.size(), [&](std::size_t i) { ++runs[i]; });
+  std::_Exit(pool.Threads() == 1 && std::count(runs.begin(), runs.end(), 1) == 40 ? 0 : 1);
+}
+
+TEST(WorkerPool, GoesOnWithTheThreadsItCanStart) {
+  EXPECT_EXIT(RunWithoutNewThreads(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
