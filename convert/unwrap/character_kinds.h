@@ -175,6 +175,7 @@ class CharReader {
   CharReader(std::string_view text, Script script) : text_(text), script_(script) {}
 
   std::string_view Text() const noexcept { return text_; }
+  bool IsUtf8() const noexcept { return script_ == Script::kUtf8; }
 
   // The kind of the character at byte `at`; `length` receives its size in bytes.
   CharKind At(std::size_t at, std::size_t& length) const {

@@ -35,11 +35,12 @@ bool IsRuleByte(char c) {
 
 // What one pass over the bytes of a line's text finds.
 struct ByteScan {
-  bool ruleBytesOnly = true;  // drawn with rule characters (and box drawing) alone
-  bool boxDrawing = false;    // holds U+2500 to U+257F, the characters tables are drawn with
-  std::size_t bars = 0;       // '|' bytes
-  std::size_t widestGap = 0;  // the longest run of spaces; a tab counts as a wide one
-  std::size_t wideGaps = 0;   // runs of two spaces or more but after a sentence's end
+  bool ruleBytesOnly = true;   // drawn with rule characters (and box drawing) alone
+  bool boxDrawing = false;     // holds U+2500 to U+257F, the characters tables are drawn with
+  std::size_t bars = 0;        // '|' bytes
+  std::size_t widestGap = 0;   // the longest run of spaces; a tab counts as a wide one
+  std::size_t wideGaps = 0;    // runs of two spaces or more but after a sentence's end
+  bool shellVariable = false;  // "$(" or "${"
 };
 
 // Whether one of the three bytes before `end` ends a sentence.
@@ -53,7 +54,7 @@ bool EndsSentenceBefore(std::string_view content, std::size_t end) {
   return false;
 }
 
-ByteScan ScanBytesOneByOne(std::string_view content) {
+ByteScan ScanBytesOneByOne(std::string_view content, bool utf8) {
   ByteScan scan;
   std::size_t run = 0;
   for (std::size_t at = 0; at < content.size(); ++at) {
@@ -72,7 +73,9 @@ ByteScan ScanBytesOneByOne(std::string_view content) {
       continue;
     }
     scan.bars += c == '|';
-    if (c == '\xE2' && at + 2 < content.size() &&
+    scan.shellVariable = scan.shellVariable || (c == '$' && at + 1 < content.size() &&
+                                                (content[at + 1] == '(' || content[at + 1] == '{'));
+    if (utf8 && c == '\xE2' && at + 2 < content.size() &&
         (content[at + 1] == '\x94' || content[at + 1] == '\x95')) {
       scan.boxDrawing = true;
       at += 2;
@@ -83,36 +86,60 @@ ByteScan ScanBytesOneByOne(std::string_view content) {
   return scan;
 }
 
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
+using Block = unsigned char __attribute__((vector_size(16)));
 
-// The high bit of each byte of `word` that may be `byte`: every one that is, and now and then
-// one more (above a match), which only sends a line to the slower reading.
-std::uint64_t MayBe(std::uint64_t word, unsigned char byte) {
-  const std::uint64_t differ = word ^ (kOnes * byte);
-  return (differ - kOnes) & ~differ & kHighBits;
+Block Splat(unsigned char value) {
+  Block block;
+  for (int i = 0; i < 16; ++i) {
+    block[i] = value;
+  }
+  return block;
 }
 
-// Whether the text may hold a bar, a tab, box drawing or two spaces in a row, eight bytes at a
-// time: most lines of prose hold none, and are then read no further.
-bool MayHoldStructure(std::string_view content) {
-  std::uint64_t found = 0;
-  std::uint64_t spaceBefore = 0;  // the last byte of the word before was a space
-  for (std::size_t at = 0; at < content.size(); at += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, content.data() + at, std::min<std::size_t>(8, content.size() - at));
-    const std::uint64_t spaces = MayBe(word, ' ');
-    found |= MayBe(word, '|') | MayBe(word, '\t') | MayBe(word, 0xE2);
-    found |= spaces & ((spaces << 8) | spaceBefore);
-    spaceBefore = spaces >> 56 << 7;
+// The 16 bytes of `content` from `at` on, zeros past its end.
+Block BlockAt(std::string_view content, std::size_t at) {
+  Block block = Splat(0);
+  if (at + 16 <= content.size()) {
+    std::memcpy(&block, content.data() + at, 16);
+  } else {
+    std::memcpy(&block, content.data() + at, content.size() - at);
   }
-  return found != 0;
+  return block;
+}
+
+bool AnySet(Block block) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &block, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Whether the text may hold a bar, a tab, a '$', box drawing (in UTF-8, where its lead byte is no
+// letter) or two spaces in a row, sixteen bytes at a time: most lines of prose hold none, and
+// are then read no further.
+bool MayHoldStructure(std::string_view content, bool utf8) {
+  const Block lead = Splat(utf8 ? 0xE2 : '|');
+  Block found = Splat(0);
+  for (std::size_t at = 0; at < content.size(); at += 16) {
+    const Block bytes = BlockAt(content, at);
+    // Each byte's neighbour before it; none before the first.
+    Block before = Splat(0);
+    if (at > 0) {
+      before = BlockAt(content, at - 1);
+    } else {
+      std::memcpy(reinterpret_cast<unsigned char*>(&before) + 1, content.data(),
+                  std::min<std::size_t>(15, content.size()));
+    }
+    found |=
+        static_cast<Block>((bytes == Splat('|')) | (bytes == Splat('\t')) | (bytes == Splat('$')) |
+                           (bytes == lead) | ((bytes == Splat(' ')) & (before == Splat(' '))));
+  }
+  return AnySet(found);
 }
 
 // One pass over the bytes of a line's text, or none where nothing is to be found.
-ByteScan ScanBytes(std::string_view content) {
-  if (MayHoldStructure(content) || IsRuleByte(content[0])) {
-    return ScanBytesOneByOne(content);
+ByteScan ScanBytes(std::string_view content, bool utf8) {
+  if (MayHoldStructure(content, utf8) || IsRuleByte(content[0])) {
+    return ScanBytesOneByOne(content, utf8);
   }
   ByteScan scan;
   scan.ruleBytesOnly = false;
@@ -128,15 +155,13 @@ bool IsTableRow(std::string_view content, const ByteScan& scan) {
   return scan.bars >= 2 || scan.boxDrawing;
 }
 
-// A shell prompt, or the way C, shell and their kin end a line.
-bool IsProgramText(std::string_view content) {
+// A shell prompt, a variable of shell or make, or the way C, shell and their kin end a line.
+bool IsProgramText(std::string_view content, const ByteScan& scan) {
   if (content.starts_with("$ ") || content.starts_with("# ") || content.starts_with("#!") ||
       content.starts_with("//") || content.starts_with("/*")) {
     return true;
   }
-  // The variables of shell and make.
-  if (content.find("$(") != std::string_view::npos ||
-      content.find("${") != std::string_view::npos) {
+  if (scan.shellVariable) {
     return true;
   }
   // Not ';': prose ends many a line so.
@@ -223,13 +248,20 @@ std::size_t NumberMarkerEnd(std::string_view content, const CharReader& reader) 
 // of two spaces or more, as a manual page sets "-v     explain what is done". 0 for none.
 std::size_t TagTextStart(std::string_view content) {
   constexpr std::size_t kLongestTag = 24;
-  const std::size_t wordEnd = content.find_first_of(" \t");
-  if (wordEnd == std::string_view::npos || wordEnd > kLongestTag) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t wordEnd = 0;
+  while (wordEnd < content.size() && wordEnd <= kLongestTag && !blank(content[wordEnd])) {
+    ++wordEnd;
+  }
+  if (wordEnd == content.size() || wordEnd > kLongestTag) {
     return 0;
   }
-  const std::size_t textStart = content.find_first_not_of(" \t", wordEnd);
+  std::size_t textStart = wordEnd;
+  while (textStart < content.size() && blank(content[textStart])) {
+    ++textStart;
+  }
   const bool gap = textStart - wordEnd >= 2 || content[wordEnd] == '\t';
-  return gap && textStart != std::string_view::npos ? textStart : 0;
+  return gap && textStart < content.size() ? textStart : 0;
 }
 
 std::uint32_t Columns(std::string_view bytes, bool countChars) {
@@ -262,20 +294,20 @@ std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader, 
 }
 
 void ReadLineShape(std::string_view content, const CharReader& reader, std::uint32_t indent,
-                   bool countChars, LineFeatures& features) {
-  const ByteScan scan = ScanBytes(content);
+                   bool countChars, std::size_t listMarker, LineFeatures& features) {
+  const ByteScan scan = ScanBytes(content, reader.IsUtf8());
   features.separator = scan.ruleBytesOnly;
   features.tableRow = IsTableRow(content, scan);
   features.widestGap = static_cast<std::uint8_t>(std::min<std::size_t>(scan.widestGap, 255));
   features.wideGaps = static_cast<std::uint8_t>(std::min<std::size_t>(scan.wideGaps, 255));
-  features.programText = IsProgramText(content);
+  features.programText = IsProgramText(content, scan);
   if (const std::size_t fence = FenceLength(content); fence > 0) {
     features.fenceMark = content[0];
     features.fenceLength = static_cast<std::uint8_t>(std::min<std::size_t>(fence, 255));
   }
   features.markdownBlock = OpensMarkdownBlock(content);
   features.opensHtml = features.markdownBlock && content[0] == '<';
-  std::size_t textStart = ListMarkerBytes(content, reader, indent > 0);
+  std::size_t textStart = listMarker;
   if (textStart == 0) {
     textStart = TagTextStart(content);
   }

@@ -11,10 +11,11 @@ namespace linejoin {
 
 // Sets the shape fields of `features` (separator, tableRow, programText, fenceMark and fenceLength,
 // markdownBlock, widestGap, and hangIndent from `indent`, the columns of white space before
-// `content` after any quoting prefix) for the text of a line, `content`, which begins and ends with
-// other than white space; `reader` reads `content`.
+// `content` after any quoting prefix, and `listMarker`, the bytes ListMarkerBytes found) for the
+// text of a line, `content`, which begins and ends with other than white space; `reader` reads
+// `content`.
 void ReadLineShape(std::string_view content, const CharReader& reader, std::uint32_t indent,
-                   bool countChars, LineFeatures& features);
+                   bool countChars, std::size_t listMarker, LineFeatures& features);
 
 // The bytes of a list item's marker with the white space after it ("- ", "12. ", "(iv) ",
 // "[3] ", and where the line is `indented`, "+ " and "o "); 0 where `content` opens with none.

@@ -260,6 +260,19 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   return Joined(a, b, conventions, options);
 }
 
+// The rules of paragraphs for a break in a block of prose; a line that goes on with a list item's
+// text is read as if that text began at the margin, where the item's first line begins.
+BreakDecision DecideInBlock(const BreakContext& context, BlockVerdict verdict,
+                            const TextConventions& style, const UnwrapOptions& options,
+                            std::size_t longest) {
+  if (verdict == BlockVerdict::kHangingProse) {
+    LineFeatures b = context.b;
+    b.indent = context.a.indent;
+    return DecideInProse({context.before, context.a, b, context.after}, style, options, longest);
+  }
+  return DecideInProse(context, style, options, longest);
+}
+
 BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
                           const UnwrapOptions& options) {
   const LineFeatures& a = context.a;
@@ -283,16 +296,12 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   // short of the text's: a line of the margin longer than that is still prose.
   const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
   const std::size_t longest = std::max({width, conventions.width, conventions.reach});
-  TextConventions quoted;
-  const TextConventions& style = width == conventions.width ? conventions : (quoted = conventions);
-  quoted.width = width;
-  if (verdict == BlockVerdict::kHangingProse) {
-    // Read as if the item's text began at the margin, where its first line begins.
-    LineFeatures b = context.b;
-    b.indent = a.indent;
-    return DecideInProse({context.before, a, b, context.after}, style, options, longest);
+  if (width != conventions.width) {
+    TextConventions style = conventions;
+    style.width = width;
+    return DecideInBlock(context, verdict, style, options, longest);
   }
-  return DecideInProse(context, style, options, longest);
+  return DecideInBlock(context, verdict, conventions, options, longest);
 }
 
 }  // namespace linejoin
