@@ -13,4 +13,10 @@ namespace linejoin::cli {
 // newline; what the report leaves empty is said to be missing.
 std::string ExplainLine(std::string_view file, const ConversionReport& report);
 
+// Whether the automatic mode found no wrap width in a text that has line breaks, and so joined
+// none of them.
+bool FoundNoWidth(const ConversionReport& report);
+// "linejoin-cli: FILE: no wrap width found; nothing joined (give --width)", without newline.
+std::string NoWidthLine(std::string_view file);
+
 }  // namespace linejoin::cli

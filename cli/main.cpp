@@ -97,6 +97,8 @@ int Run(const cli::CommandLine& line) {
     if (!result.failure) {
       if (line.explain) {
         progress.Print(cli::ExplainLine(file.input, result.report));
+      } else if (cli::FoundNoWidth(result.report)) {
+        progress.Print(cli::NoWidthLine(file.input));
       }
       return;
     }

@@ -31,6 +31,7 @@ enum OptionId : int {
   kCount,
   kEol,
   kDehyphenate,
+  kMarkup,
   kExplain,
   kVersion,
 };
@@ -48,7 +49,7 @@ struct OptionEntry {
 constexpr std::size_t kMaxWidth = 100000;
 constexpr std::size_t kMaxJobs = 1024;
 
-constexpr std::array<OptionEntry, 13> kOptions{{
+constexpr std::array<OptionEntry, 14> kOptions{{
     {kAuto, "auto", nullptr, "the automatic mode (the default)", false, nullptr},
     {kFixed, "fixed", nullptr,
      "the window's fixed rule instead, byte for byte as\n"
@@ -64,6 +65,10 @@ constexpr std::array<OptionEntry, 13> kOptions{{
      "keep, lf or crlf"},
     {kDehyphenate, "dehyphenate", nullptr,
      "(automatic mode) remove the hyphen of a word split across lines", true, nullptr},
+    {kMarkup, "markup", "markdown|none",
+     "(automatic mode) read the text as Markdown, or\n"
+     "read no markup nor quoting: change white space only",
+     true, "markdown or none"},
     {kExplain, "explain", nullptr,
      "(automatic mode) print what was found and done to standard error", true, nullptr},
     {kInPlace, "in-place", nullptr, "replace each FILE by its converted text, safely", false,
@@ -290,6 +295,10 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         break;
       case kDehyphenate:
         unwrap.dehyphenate = true;
+        break;
+      case kMarkup:
+        unwrap.markup = ParseChoice<Markup>(
+            entry, value, {{"markdown", Markup::kMarkdown}, {"none", Markup::kNone}});
         break;
       case kExplain:
         line.explain = true;

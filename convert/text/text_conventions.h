@@ -1,6 +1,8 @@
 // What the analysis of a text finds, and the overrides a user may give in its place.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -16,6 +18,14 @@ enum class Encoding { kSingleByte, kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be
 enum class Script : std::uint8_t { kUtf8, kWindows1251, kKoi8R };
 // How kept breaks are written: with their own bytes, or all as LF or CR LF.
 enum class EolChoice { kKeep, kLf, kCrLf };
+// The markup a text is written in: none found (quoting prefixes are still read), Markdown, or
+// none at all because the user said so (only white space is changed, no prefix is read).
+enum class Markup : std::uint8_t { kPlain, kMarkdown, kNone };
+
+// The deepest level of quoting whose lines get a wrap width of their own; deeper ones share it.
+inline constexpr std::size_t kQuoteWidthLevels = 4;
+// Lines indented by 1 to this many columns may get a wrap width of their own.
+inline constexpr std::size_t kMarginWidthLevels = 24;
 
 // UTF-16 and UTF-32, whose characters take more than one byte each, ASCII included.
 inline bool IsWideEncoding(Encoding encoding) {
@@ -38,6 +48,23 @@ struct TextConventions {
   bool greedy = true;
   std::size_t slack = 0;
   bool hyphenBreaks = false;
+  // It broke paths and addresses after a slash ("/dev/" + "mapper/"), to be joined without a
+  // space.
+  bool slashBreaks = false;
+  // It justified its lines: every full line runs to exactly `width`, its word gaps widened.
+  bool justified = false;
+  // The markup of the text; the mark that opens a quoting prefix ('>', or '|' where the text
+  // quotes so); and whether the text is in format=flowed, where a line that ends in a space is
+  // wrapped and every other one ends where it should.
+  Markup markup = Markup::kPlain;
+  char quoteMark = '>';
+  bool flowed = false;
+  // The wrap width of quoted lines by their level, prefix included: a mail client may wrap the
+  // quoted text before or after adding its prefix. 0 where a level shows none of its own.
+  std::array<std::uint32_t, kQuoteWidthLevels> quotedWidths{};
+  // The wrap width of unquoted lines by their indent, where a margin's prose wraps short of the
+  // text's width (as a browser's dump sets its text); 0 where it does not.
+  std::array<std::uint16_t, kMarginWidthLevels> marginWidths{};
   // Where nothing but the short last line marks a paragraph's end: whether a line that ends a
   // sentence before a capital ends its paragraph even when it is full, and otherwise how early
   // such a line may end and still be taken as wrapped.
@@ -45,6 +72,11 @@ struct TextConventions {
   std::size_t sentenceSlack = 0;
   // Paragraphs are long enough that one seldom ends on its second line, full or not.
   bool secondLinesGoOn = false;
+
+  // How far many of the text's lines reach, beyond the width where lines that no wrapper made
+  // (code, tables, addresses, headings set apart) run past it. A line longer than both is none
+  // of the wrapper's; 0 where the lengths show no more than the width.
+  std::size_t reach = 0;
 
   friend bool operator==(const TextConventions&, const TextConventions&) = default;
 };
@@ -56,7 +88,25 @@ struct UnwrapOptions {
   std::optional<CountingUnit> unit;
   EolChoice eol = EolChoice::kKeep;
   bool dehyphenate = false;
+  std::optional<Markup> markup;  // kMarkdown or kNone
 };
+
+// The wrap width of a line quoted to `depth` levels and indented by `indent` columns after its
+// prefix: that of its level where it shows one (else of the nearest shallower level that does),
+// of its margin where it is unquoted and its margin shows one, else the text's.
+inline std::size_t WidthOfLine(const TextConventions& conventions, std::size_t depth,
+                               std::size_t indent) {
+  for (std::size_t level = std::min(depth, kQuoteWidthLevels); level > 0; --level) {
+    if (conventions.quotedWidths[level - 1] != 0) {
+      return conventions.quotedWidths[level - 1];
+    }
+  }
+  if (depth == 0 && indent >= 1 && indent <= kMarginWidthLevels &&
+      conventions.marginWidths[indent - 1] != 0) {
+    return conventions.marginWidths[indent - 1];
+  }
+  return conventions.width;
+}
 
 // Counts of one run of the automatic mode, for --explain.
 struct UnwrapStats {

@@ -25,6 +25,8 @@ enum class Opening : std::uint8_t {
 enum class Closing : std::uint8_t {
   kSentenceEnd,        // . ! ? … or a colon, maybe inside closing quotation marks or brackets
   kHyphenAfterLetter,  // "well-": a word broken after its hyphen
+  kTypesetHyphen,      // "some‐": U+2010 after a letter, which typesetters break words with
+  kSlash,              // "/dev/": a path or an address broken after a slash
   kDashAfterWord,      // "anyway--": a dash of hyphens right after a word
   kComma,              // , ; or a dash
   kLetter,
@@ -33,19 +35,40 @@ enum class Closing : std::uint8_t {
 
 struct LineFeatures {
   bool blank = true;
-  std::uint32_t indent = 0;          // leading spaces and tabs, in columns (a tab to the next 4)
-  std::uint32_t length = 0;          // in the counting unit, trailing white space excluded
+  std::uint8_t quoteDepth = 0;       // the marks of a quoting prefix: "> > " is 2
+  std::uint32_t indent = 0;          // spaces and tabs after the prefix, in columns (a tab to 4)
+  std::uint32_t contentStart = 0;    // bytes before the text: what a join drops of a continuation
+  std::uint32_t length = 0;          // in the counting unit, prefix and indent included, trailing
+                                     // white space not
+  std::uint32_t hangIndent = 0;      // where a list item's or a tag's text begins, counted as
+                                     // `indent` is; 0 for none
+  std::uint8_t widestGap = 0;        // the longest run of spaces inside the text, at most 255
+  std::uint8_t wideGaps = 0;         // its runs of two spaces or more, but after a sentence's end
+  std::uint32_t leadingNumber = 0;   // "23  of control": the number a listing numbers lines by
   std::uint32_t firstWord = 0;       // the first word's length in the counting unit
   std::uint32_t firstChunk = 0;      // up to and including a hyphen inside the first word
   bool trailingSpace = false;        // ends in spaces or tabs
+  bool oneWord = false;              // its text holds no space: a word, a path, an address
+  bool opensWithLabel = false;       // "Default: 50": a capitalised word and a colon open it
+  bool opensWithLink = false;        // "[12]Getting started": a link a browser numbered
   bool listItem = false;             // "- item", "1. item", "a) item", "• item"
   bool allCaps = false;              // has letters, none of them lowercase
   bool sectionNumber = false;        // "6.2. Title": opens with the number of a section
   bool opensBlock = false;           // the first line after a blank line, or more indented
   bool dashBeforeLowercase = false;  // "- все здесь": a dash that a lowercase word follows
+  bool separator = false;            // no letter or digit: a rule, a separator, an underline
+  bool tableRow = false;             // cells between bars, a grid table's rule, box drawing
+  bool programText = false;          // a shell prompt, or a line that ends as program text does
+  char fenceMark = '\0';             // '`' or '~': a fence of Markdown's code opens or closes
+  std::uint8_t fenceLength = 0;      // the marks of the fence, at most 255
+  bool markdownBlock = false;        // "# Title", an HTML tag, "[label]: url": Markdown's own
+  bool opensHtml = false;            // of those, an HTML tag, whose block runs to a blank line
+  bool hardBreak = false;            // ends in two spaces or a backslash: Markdown's line break
   // Set by the reader of the lines, which knows the line before: that line is blank or ended
   // short, or there is none, so that this line begins a paragraph or a block.
   bool afterShortLine = true;
+  // Set by the reader of the lines too: the line is inside fenced or indented code.
+  bool preformatted = false;
   Opening opening = Opening::kOther;
   Closing closing = Closing::kOther;
 };
@@ -71,10 +94,21 @@ inline constexpr std::size_t kLongWord = 12;
 // handed over in parts.
 bool AddIndent(std::string_view text, std::uint32_t& columns);
 
-// Describes `line` (without its line break or a byte-order mark). `countChars` counts UTF-8
-// characters instead of bytes.
+// How the lines of a text are read: by its script and counting unit, and which marks open a
+// quoting prefix.
+struct LineReading {
+  Script script = Script::kUtf8;
+  bool countChars = true;  // UTF-8 characters rather than bytes
+  char quoteMark = '>';    // '|' where the text quotes so; 0 where no prefix is read
+};
+
+// The reading of the lines of a text with these conventions.
+LineReading ReadingOf(const TextConventions& conventions);
+
+// Describes `line` (without its line break or a byte-order mark) into `features`, which it sets
+// whole: callers keep the record in place.
+void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features);
+// The same, returned; quoting prefixes of '>' are read.
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars);
-// The same into `features`, which it sets whole: for callers that keep the record in place.
-void DescribeLine(std::string_view line, Script script, bool countChars, LineFeatures& features);
 
 }  // namespace linejoin

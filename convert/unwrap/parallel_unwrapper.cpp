@@ -69,17 +69,27 @@ struct ParallelUnwrapper::State {
   std::uint64_t dropped = 0;         // bytes of the text before `pending`
   std::unique_ptr<Unwrapper> alone;  // takes over where the lines are too long for parts
 
+  // What the lines before the next part's first fed line have left open. Parts run at once each
+  // start from a guess of it, checked once they are done; one that guessed wrong runs again.
+  BlockState known;
+
   // What one part wrote and counted, on a cache line of its own: the threads write them at once.
   struct alignas(64) PartResult {
     StringSink output;
     UnwrapStats stats;
+    BlockState start;  // what the part started from
+    BlockState end;    // what it leaves to the part after it
   };
   std::vector<Part> parts;
   std::vector<PartResult> results;
 
-  void RunPart(std::string_view view, const Part& part, ByteSink& out, UnwrapStats& counts) {
+  // Unwraps `part` from `start`; `end` receives what it leaves open where the next part's first
+  // fed line begins.
+  void RunPart(std::string_view view, const Part& part, const BlockState& start, ByteSink& out,
+               UnwrapStats& counts, BlockState& end) {
     const OwnedLines owned{part.ownBegin - part.feedBegin, part.ownEnd - part.feedBegin,
-                           dropped + part.feedBegin == 0};
+                           dropped + part.feedBegin == 0, start,
+                           LinesBack(view, part.ownEnd, kContextLines) - part.feedBegin};
     Unwrapper unwrapper(conventions, options, owned);
     unwrapper.Feed(view.substr(part.feedBegin, part.feedEnd - part.feedBegin), out);
     if (part.textEnd) {
@@ -88,6 +98,16 @@ struct ParallelUnwrapper::State {
       unwrapper.FinishPart(out);
     }
     counts = unwrapper.Stats();
+    end = unwrapper.StateAt();
+  }
+
+  void RunPart(std::string_view view, std::size_t i) {
+    PartResult& result = results[i];
+    // About the size the part's output will have, so that it does not double past it.
+    const std::size_t size = parts[i].ownEnd - parts[i].ownBegin;
+    result.output.Text().clear();
+    result.output.Text().reserve(size + size / 8);
+    RunPart(view, parts[i], result.start, result.output, result.stats, result.end);
   }
 
   // The part of `view` that begins at `begin`: about partSize bytes, to the next line start.
@@ -137,22 +157,24 @@ struct ParallelUnwrapper::State {
       begin = PlanParts(view, begin, ownEnd, last);
       if (parts.size() == 1) {
         UnwrapStats counts;
-        RunPart(view, parts[0], sink, counts);
+        RunPart(view, parts[0], known, sink, counts, known);
         AddStats(stats, counts);
         continue;
       }
       results.resize(parts.size());
+      for (PartResult& result : results) {
+        result.start = known;  // the blocks seldom stay open from one part into the next
+      }
       if (!pool) {
         pool = std::make_unique<WorkerPool>(threads);
       }
-      pool->Run(parts.size(), [&](std::size_t i) {
-        // About the size the part's output will have, so that it does not double past it.
-        const std::size_t size = parts[i].ownEnd - parts[i].ownBegin;
-        results[i].output.Text().clear();
-        results[i].output.Text().reserve(size + size / 8);
-        RunPart(view, parts[i], results[i].output, results[i].stats);
-      });
+      pool->Run(parts.size(), [&](std::size_t i) { RunPart(view, i); });
       for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!(results[i].start == known)) {
+          results[i].start = known;
+          RunPart(view, i);
+        }
+        known = results[i].end;
         sink.Put(results[i].output.Text());
         AddStats(stats, results[i].stats);
       }
@@ -177,7 +199,7 @@ struct ParallelUnwrapper::State {
   // and from then on all that is fed on this thread.
   void GoAlone(std::string_view held, ByteSink& sink) {
     alone = std::make_unique<Unwrapper>(conventions, options,
-                                        OwnedLines{ownFrom, OwnedLines{}.end, dropped == 0});
+                                        OwnedLines{ownFrom, OwnedLines{}.end, dropped == 0, known});
     alone->Feed(held, sink);
     std::string().swap(pending);
   }

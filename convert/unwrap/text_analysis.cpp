@@ -27,6 +27,9 @@ constexpr std::size_t kPairWords = 32;
 constexpr std::uint64_t kCodePageSample = 1 << 20;
 
 constexpr std::uint64_t kSentenceSample = 5000;
+// A block shows where its lines wrap in this many lines that a line of it goes on from: a
+// quoted passage of a mail, or a short page, may have no more than a few.
+constexpr std::uint64_t kFewestEdges = 3;
 // How much of a text, in whole lines, its statistics are read from.
 constexpr std::uint64_t kStatisticsLead = 1 << 19;
 // A text in UTF-16 or UTF-32 without a byte-order mark shows in this many of its first bytes.
@@ -72,9 +75,28 @@ struct TextAnalyzer::State {
   std::uint64_t blankRuns = 0;
   std::uint64_t indentedStarts = 0;
 
+  // The lengths of lines that the next line of their block goes on from in lowercase, by level
+  // of quoting: they show where the wrapper ended its lines, whatever the code, tables and
+  // addresses beside them run to.
+  std::array<std::array<std::uint32_t, kLongestCounted + 1>, kQuoteWidthLevels + 1> edges{};
+  // The same of unquoted lines by their indent, 1 to kMarginWidthLevels columns.
+  std::array<std::array<std::uint32_t, kLongestCounted + 1>, kMarginWidthLevels> marginEdges{};
+  // Lines whose gaps run to two spaces and more, by length: a justifying wrapper's full lines.
+  std::array<std::uint32_t, kLongestCounted + 1> gapped{};
+  std::uint64_t softBreaks = 0;   // lines that end in a space and that their block goes on from
+  std::uint64_t spaceEnds = 0;    // lines that end in a space
+  std::uint64_t slashBreaks = 0;  // lines ending in a slash that a word goes on from
+  // Marks of Markdown: fences, headings, and links in its own form.
+  std::uint64_t fences = 0;
+  char openFence = '\0';  // while the lines read are inside fenced code
+  std::uint8_t openFenceLength = 0;
+  std::uint64_t headings = 0;
+  std::uint64_t links = 0;
+
   bool havePrevious = false;
   LineFeatures previous;
   bool previousIndentedAfterFlat = false;
+  bool indentedStartPending = false;  // the last pair looked like one, if a third line follows
 
   void CountBreaks(std::string_view piece) {
     const char* at = piece.data();
@@ -160,6 +182,26 @@ struct TextAnalyzer::State {
       gaps += counts.gaps;
       sentenceGaps += counts.sentenceEnds;
     }
+    if (!features.blank) {
+      const std::string_view content = text.substr(features.contentStart);
+      // Markdown's own blocks stand at most three spaces in; deeper, they are examples of it.
+      headings += features.markdownBlock && content.starts_with('#') && features.indent <= 3;
+      links += content.find("](") != std::string_view::npos;
+    }
+    // The lines of fenced code, which look like anything, tell nothing of the wrapper: they
+    // count as blank.
+    if (openFence != '\0' || (features.fenceMark == '`' && features.indent <= 3)) {
+      fences += features.fenceMark == '`' && features.indent <= 3;
+      const bool closes = openFence != '\0' && features.fenceMark == openFence &&
+                          features.fenceLength >= openFenceLength;
+      if (openFence == '\0') {
+        openFence = features.fenceMark;
+        openFenceLength = features.fenceLength;
+      } else if (closes) {
+        openFence = '\0';
+      }
+      features = LineFeatures{};
+    }
     Count(features, tooLong ? kLongestCounted : text.size());
   }
 
@@ -168,6 +210,13 @@ struct TextAnalyzer::State {
       ++nonBlank;
       ++lengths[Bin(line.length, kLongestCounted)];
       ++byteLengths[Bin(bytes, kLongestCounted)];
+      // The gap after a list marker is no justifying wrapper's.
+      gapped[Bin(line.length, kLongestCounted)] += line.widestGap >= 2 && !line.listItem;
+      spaceEnds += line.trailingSpace;
+    }
+    if (indentedStartPending) {
+      indentedStarts += !line.blank && line.indent == previous.indent;
+      indentedStartPending = false;
     }
     if (havePrevious) {
       CountPair(previous, line);
@@ -178,6 +227,26 @@ struct TextAnalyzer::State {
     havePrevious = true;
   }
 
+  // The pairs of lines of one block of prose: where its wrapper ended lines, and how.
+  void CountBlockPair(const LineFeatures& a, const LineFeatures& b) {
+    if (a.quoteDepth != b.quoteDepth || a.separator || a.tableRow || a.programText || b.tableRow ||
+        (b.indent != a.indent && b.indent != a.hangIndent)) {
+      return;
+    }
+    softBreaks += a.trailingSpace;
+    const bool goesOn = b.opening == Opening::kLowercase || b.opening == Opening::kOther;
+    slashBreaks += a.closing == Closing::kSlash && !a.trailingSpace && goesOn;
+    // A word no wrapper could break runs as far past the edge as it is long.
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && a.widestGap < 3 &&
+        !a.oneWord) {
+      const std::size_t length = Bin(a.length, kLongestCounted);
+      ++edges[std::min<std::size_t>(a.quoteDepth, kQuoteWidthLevels)][length];
+      if (a.quoteDepth == 0 && a.indent >= 1 && a.indent <= kMarginWidthLevels) {
+        ++marginEdges[a.indent - 1][length];
+      }
+    }
+  }
+
   void CountPair(const LineFeatures& a, const LineFeatures& b) {
     if (!a.blank && b.blank) {
       ++blankRuns;
@@ -185,10 +254,12 @@ struct TextAnalyzer::State {
     if (a.blank || b.blank) {
       return;
     }
-    // An indented line that begins a paragraph: lines that follow it are not indented.
-    if (previousIndentedAfterFlat && b.indent < a.indent) {
-      ++indentedStarts;
-    }
+    CountBlockPair(a, b);
+    // An indented line that begins a paragraph: lines that follow it are not indented, and go on
+    // with its sentence, and at least one more does. A line of a margin between lines that stand
+    // apart from it is none.
+    const bool goesOn = b.opening == Opening::kLowercase || a.closing != Closing::kSentenceEnd;
+    indentedStartPending = previousIndentedAfterFlat && b.indent < a.indent && goesOn;
     if (b.indent != 0) {
       return;
     }
@@ -316,6 +387,58 @@ std::size_t WidthOf(const std::array<std::uint64_t, kLongestCounted + 1>& length
   return near * 100 >= lines * 15 && width > 1 ? width : 0;
 }
 
+// Where a wrapper ended the lines of its blocks: the longest length that enough of the lines a
+// block goes on from reach. Beside `lengthsWidth`, the width the lengths of all lines show, it
+// holds where that is none, or runs past the edge by more than a column: the long lines were
+// code, tables or addresses, not prose.
+// `fewest` lines in all show an edge; a quoted passage of a mail may have no more than a few.
+std::size_t EdgeWidth(std::size_t lengthsWidth,
+                      const std::array<std::uint32_t, kLongestCounted + 1>& edges,
+                      std::uint64_t fewest = 8) {
+  std::uint64_t total = 0;
+  for (const std::uint32_t count : edges) {
+    total += count;
+  }
+  if (total < fewest) {
+    return lengthsWidth;
+  }
+  if (total < 3 * fewest) {
+    // Among a few lines the longest is the edge.
+    std::size_t longest = kLongestCounted;
+    while (edges[longest] == 0) {
+      --longest;
+    }
+    return lengthsWidth != 0 && lengthsWidth <= longest + 1 ? lengthsWidth : longest;
+  }
+  // Among many, the edge is where the lines pile up and hardly any run past: the longest length
+  // whose band of four holds a quarter as many lines as the fullest band and ten times as many
+  // as the eight lengths above it. Lines of code, or of words no wrapper could break, run past
+  // the edge a few at a time.
+  const auto band = [&edges](std::size_t from, std::size_t to) {
+    std::uint64_t count = 0;
+    for (std::size_t length = from; length <= std::min(to, kLongestCounted); ++length) {
+      count += edges[length];
+    }
+    return count;
+  };
+  std::uint64_t fullest = 0;
+  for (std::size_t length = 4; length <= kLongestCounted; ++length) {
+    fullest = std::max(fullest, band(length - 3, length));
+  }
+  const std::uint64_t needed = std::max<std::uint64_t>({2, (total * 4 + 999) / 1000, fullest / 4});
+  std::size_t edge = 0;
+  for (std::size_t length = kLongestCounted; length >= 4 && edge == 0; --length) {
+    const std::uint64_t below = band(length - 3, length);
+    if (edges[length] > 0 && below >= needed && band(length + 1, length + 8) * 10 <= below) {
+      edge = length;
+    }
+  }
+  if (edge == 0 || (lengthsWidth != 0 && lengthsWidth <= edge + 1)) {
+    return lengthsWidth;
+  }
+  return edge;
+}
+
 // The slack that all but 3 % of the early breaks of these pairs stay within, up to `widest`.
 std::size_t SlackOf(const std::array<std::array<std::uint32_t, kPairWords>, kPairLengths>& pairs,
                     std::size_t width, std::size_t widest) {
@@ -368,7 +491,10 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   // A greedy wrapper never ends a line where the next word would fit: such lines of two thirds of
   // the width and more, one in a hundred of the breaks before a lowercase line, may be the text's
   // own.
-  found.greedy = continuations < 20 || early < 2 || early * 100 < continuations;
+  // A short text (a mail) shows few breaks; where many of them are early, its wrapper was not
+  // greedy either.
+  const bool fewButTelling = early >= 2 && early * 5 >= continuations;
+  found.greedy = (continuations < 20 && !fewButTelling) || early < 2 || early * 100 < continuations;
   if (!found.greedy) {
     // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a
     // wrapper's choice, and are passed over.
@@ -444,7 +570,31 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
   found.unit = overrides.unit.value_or(found.unit);
   const bool byteWidths = found.unit == CountingUnit::kBytes && s.linesValid;
   found.width = WidthOf(byteWidths ? s.byteLengths : s.lengths, s.nonBlank);
-  found.width = overrides.width.value_or(found.width);
+  if (!byteWidths) {
+    const std::size_t lengthsWidth = found.width;
+    found.width = EdgeWidth(found.width, s.edges[0], kFewestEdges);
+    found.reach = lengthsWidth > found.width ? lengthsWidth : 0;
+    // A level gets a width of its own only where its lines run past the text's: the prefix was
+    // put before lines already wrapped.
+    for (std::size_t level = 1; level <= kQuoteWidthLevels; ++level) {
+      const std::size_t edge = EdgeWidth(0, s.edges[level], kFewestEdges);
+      if (edge > found.width + 1) {
+        found.quotedWidths[level - 1] = static_cast<std::uint32_t>(edge);
+      }
+    }
+    // A margin gets a width of its own only where its prose wraps short of the text's, as a
+    // margin would make it, not as verse or code ends lines far shorter.
+    for (std::size_t indent = 1; indent <= kMarginWidthLevels && found.width > 0; ++indent) {
+      const std::size_t edge = EdgeWidth(0, s.marginEdges[indent - 1], kFewestEdges);
+      if (edge < found.width && edge * 4 >= found.width * 3) {
+        found.marginWidths[indent - 1] = static_cast<std::uint16_t>(edge);
+      }
+    }
+  }
+  if (overrides.width) {
+    found.width = *overrides.width;
+    found.reach = 0;
+  }
 
   const bool blank = s.blankRuns * 100 >= s.nonBlank * 3 && s.blankRuns >= 2;
   const bool indent = s.indentedStarts * 100 >= s.nonBlank * 3 && s.indentedStarts >= 2;
@@ -456,7 +606,47 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
 
   ReadWrapStyle(s, found);
   found.hyphenBreaks = s.hyphenBreaks >= 3 && s.hyphenBreaks * 500 >= s.nonBlank;
+  ReadDocumentStyle(s, found, overrides);
   return found;
+}
+
+// What documents show beside prose: justified lines, addresses broken after slashes, format=flowed,
+// Markdown.
+void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
+                                     const UnwrapOptions& overrides) {
+  // Justified: the lines that run to the width, the text's or a margin's, have gaps widened.
+  std::uint64_t full = 0;
+  std::uint64_t widened = 0;
+  std::array<bool, kLongestCounted + 1> widths{};
+  widths[std::min<std::size_t>(found.width, kLongestCounted)] = found.width > 0;
+  for (const std::uint16_t margin : found.marginWidths) {
+    widths[std::min<std::size_t>(margin, kLongestCounted)] = margin > 0;
+  }
+  for (std::size_t length = 1; length <= kLongestCounted; ++length) {
+    full += widths[length] ? s.lengths[length] : 0;
+    widened += widths[length] ? s.gapped[length] : 0;
+  }
+  found.justified = widened >= 5 && widened * 3 >= full;
+  // Prose ends a line with a path now and then; a wrapper that breaks paths does so often.
+  found.slashBreaks = s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank;
+  // Soft breaks mark most lines, and few lines end in a space where their block ends.
+  found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
+                 (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;
+  // Links of Markdown's own form in a text that shows it, not in one that speaks of it; and never
+  // in a justified one, which a typesetter made.
+  const bool links = s.links >= 8 && s.links * 50 >= s.nonBlank;
+  const bool markdown =
+      !found.justified && (s.fences >= 2 || (s.headings >= 2 && s.links >= 2) || links);
+  found.markup = markdown ? Markup::kMarkdown : Markup::kPlain;
+  found.markup = overrides.markup.value_or(found.markup);
+  if (found.markup == Markup::kNone) {
+    found.flowed = false;
+    found.quotedWidths = {};
+  }
+  // Markdown parts its paragraphs by blank lines; its indents are those of list items and code.
+  if (found.markup == Markup::kMarkdown && !overrides.layout) {
+    found.layout = Layout::kBlank;
+  }
 }
 
 TextConventions AnalyzeText(std::string_view text, const UnwrapOptions& overrides) {

@@ -29,6 +29,8 @@ class TextAnalyzer {
  private:
   struct State;
   static void ReadWrapStyle(const State& state, TextConventions& found);
+  static void ReadDocumentStyle(const State& state, TextConventions& found,
+                                const UnwrapOptions& overrides);
   std::unique_ptr<State> state_;
 };
 

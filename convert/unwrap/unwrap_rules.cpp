@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "convert/unwrap/block_rules.h"
+
 namespace linejoin {
 
 namespace {
@@ -92,8 +94,22 @@ bool BeginsStructure(const LineFeatures& b, const LineFeatures* c, const TextCon
   return shortFollows && !c->listItem && OpensSentence(c->opening) && c->opening != Opening::kDigit;
 }
 
+// The wrapper broke a word where no space was: after a hyphen, a typesetter's hyphen or a slash.
+bool BrokenInAWord(const LineFeatures& a, const TextConventions& style) {
+  if (a.trailingSpace) {
+    return false;
+  }
+  return a.closing == Closing::kHyphenAfterLetter || a.closing == Closing::kTypesetHyphen ||
+         (a.closing == Closing::kSlash && style.slashBreaks);
+}
+
 BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextConventions& style,
                      const UnwrapOptions& options) {
+  // A typesetter's hyphen stays where it broke the word, and so does a slash.
+  if (!a.trailingSpace && (a.closing == Closing::kTypesetHyphen ||
+                           (a.closing == Closing::kSlash && style.slashBreaks))) {
+    return BreakDecision::kJoinWithoutSpace;
+  }
   // A wrapper that breaks after hyphens breaks after a dash of hyphens too: "anyway--" + "he".
   if (a.closing == Closing::kDashAfterWord && style.hyphenBreaks && !a.trailingSpace) {
     return BreakDecision::kJoinWithoutSpace;
@@ -106,14 +122,25 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
   return BreakDecision::kJoinWithSpace;
 }
 
+// A hyphen a line ends in is a compound's, broken there, only where the text's wrapper breaks so.
+BreakDecision JoinedInMarkdown(const LineFeatures& a, const LineFeatures& b,
+                               const TextConventions& style, const UnwrapOptions& options) {
+  if (a.closing == Closing::kHyphenAfterLetter && !style.hyphenBreaks) {
+    return BreakDecision::kJoinWithSpace;
+  }
+  return Joined(a, b, style, options);
+}
+
 }  // namespace
 
 bool EndsShort(std::size_t length, const LineFeatures& next, const TextConventions& conventions) {
   return IsShort(length, &next, conventions);
 }
 
-BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
-                          const UnwrapOptions& options) {
+// The rules of paragraphs, for a break inside a block of prose whose lines wrap at
+// `conventions.width`; a line longer than `longest` is none of the wrapper's.
+BreakDecision DecideInProse(const BreakContext& context, const TextConventions& conventions,
+                            const UnwrapOptions& options, std::size_t longest) {
   const LineFeatures& a = context.a;
   const LineFeatures& b = context.b;
   const LineFeatures* c = context.after;
@@ -123,17 +150,24 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
                          (context.before != nullptr && IsFarShort(*context.before, conventions) &&
                           FollowedInBlock(*context.before, &a)));
   const std::size_t width = conventions.width;
-  if (a.blank || b.blank || width == 0 || a.length > width) {
+  // The width is read off the lines a wrapper ended, which may all stop a little short of it; a
+  // line longer by more is not its work, but for a word longer than the width, which was put on
+  // a line of its own.
+  const std::size_t unseen = std::max<std::size_t>(1, longest / 32);
+  if (a.blank || b.blank || width == 0 || (a.length > longest + unseen && !a.oneWord)) {
     return BreakDecision::kKeep;
   }
-  if (b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent != a.indent)) {
+  // A line indented deeper opens a block; one that goes back to a margin may go on with the
+  // indented first line before it.
+  if (b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent > a.indent ||
+                       (b.indent < a.indent && (b.listItem || !a.opensBlock)))) {
     return BreakDecision::kKeep;
   }
   if (a.indent > b.indent && IsCentred(a, width)) {
     return BreakDecision::kKeep;
   }
   const std::size_t nextWord = conventions.hyphenBreaks ? b.firstChunk : b.firstWord;
-  const bool hyphenated = a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace;
+  const bool hyphenated = BrokenInAWord(a, conventions);
   // "well-" + "known": the rest of the word, without a space, did not fit either.
   const std::size_t needed = hyphenated ? nextWord : nextWord + 1;
   const bool full = a.length + needed > width;
@@ -161,6 +195,15 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
         !secondLine) {
       return BreakDecision::kKeep;
     }
+    return Joined(a, b, conventions, options);
+  }
+  // Where blank lines part the paragraphs, a line three quarters full that its sentence goes on
+  // from in lowercase was wrapped, though the few breaks of a short text (a mail) may not show
+  // that its wrapper leaves room.
+  const bool lowercaseGoesOn =
+      b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && !b.listItem;
+  if (conventions.greedy && conventions.layout == Layout::kBlank && lowercaseGoesOn &&
+      a.length * 4 >= width * 3 && !IsFarShort(b, conventions)) {
     return Joined(a, b, conventions, options);
   }
   if (conventions.greedy) {
@@ -215,6 +258,50 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
     return BreakDecision::kKeep;
   }
   return Joined(a, b, conventions, options);
+}
+
+// The rules of paragraphs for a break in a block of prose; a line that goes on with a list item's
+// text is read as if that text began at the margin, where the item's first line begins.
+BreakDecision DecideInBlock(const BreakContext& context, BlockVerdict verdict,
+                            const TextConventions& style, const UnwrapOptions& options,
+                            std::size_t longest) {
+  if (verdict == BlockVerdict::kHangingProse) {
+    LineFeatures b = context.b;
+    b.indent = context.a.indent;
+    return DecideInProse({context.before, context.a, b, context.after}, style, options, longest);
+  }
+  return DecideInProse(context, style, options, longest);
+}
+
+BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
+                          const UnwrapOptions& options) {
+  const LineFeatures& a = context.a;
+  const BlockVerdict verdict = ReadBlocks(a, context.b, context.after, conventions);
+  if (verdict == BlockVerdict::kKeep) {
+    return BreakDecision::kKeep;
+  }
+  if (verdict == BlockVerdict::kJoin) {
+    return Joined(a, context.b, conventions, options);
+  }
+  if (verdict == BlockVerdict::kRowGoesOn) {
+    const bool full = a.length + context.b.firstWord + 1 > conventions.width;
+    return full && conventions.width > 0 ? Joined(a, context.b, conventions, options)
+                                         : BreakDecision::kKeep;
+  }
+  // Markdown shows the lines of a paragraph as one, whatever their lengths: they are joined.
+  if (conventions.markup == Markup::kMarkdown) {
+    return JoinedInMarkdown(a, context.b, conventions, options);
+  }
+  // Quoted lines wrap at the width of their level, and a margin's lines may wrap at its own,
+  // short of the text's: a line of the margin longer than that is still prose.
+  const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
+  const std::size_t longest = std::max({width, conventions.width, conventions.reach});
+  if (width != conventions.width) {
+    TextConventions style = conventions;
+    style.width = width;
+    return DecideInBlock(context, verdict, style, options, longest);
+  }
+  return DecideInBlock(context, verdict, conventions, options, longest);
 }
 
 }  // namespace linejoin

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "convert/failures/failures.h"
@@ -40,7 +41,10 @@ struct HeldLine {
 
 struct Unwrapper::State {
   TextConventions conventions;
+  LineReading reading;
   UnwrapOptions options;
+  BlockTracker tracker{{}, {}};
+  std::optional<BlockState> stateAt;
   LineSplitter splitter;
   UnwrapStats stats;
   std::array<std::uint64_t, 4> breaks{};  // by LineBreak
@@ -89,16 +93,18 @@ struct Unwrapper::State {
     runBegin = runEnd = 0;
   }
 
-  void WriteText(HeldLine& line) {
+  // Writes the text of `line`; one joined onto the line before goes without its margin.
+  void WriteText(HeldLine& line, bool joined) {
     line.textWritten = true;
     if (!line.owned) {
       return;
     }
     const std::size_t shown = line.textSize - (line.hyphenHeld ? 1 : 0);
+    const std::size_t from = joined ? std::min<std::size_t>(line.features.contentStart, shown) : 0;
     if (line.inPiece) {
-      EmitFromPiece(line.offset, line.offset + shown);
+      EmitFromPiece(line.offset + from, line.offset + shown);
     } else {
-      Emit(line.text.substr(0, shown));
+      Emit(line.text.substr(from, shown - from));
     }
   }
 
@@ -160,7 +166,7 @@ struct Unwrapper::State {
     --count;
     havePrevious = true;
     if (count > 0 && !Held(0).textWritten) {
-      WriteText(Held(0));
+      WriteText(Held(0), decision != BreakDecision::kKeep);
     }
   }
 
@@ -187,7 +193,8 @@ struct Unwrapper::State {
       if (firstLine && text.starts_with(kBom)) {
         text.remove_prefix(kBom.size());
       }
-      DescribeLine(text, conventions.script, conventions.unit == CountingUnit::kChars, features);
+      DescribeLine(text, reading, features);
+      tracker.Track(features);
       if (line.fragment) {
         fragmentedIndent = 0;
         fragmentedContent = AddIndent(text, fragmentedIndent);
@@ -196,6 +203,7 @@ struct Unwrapper::State {
     // However the pieces were cut, a line too long to hold whole is longer than any width.
     if (line.continued || line.fragment || line.text.size() > LineSplitter::kLongestHeldLine) {
       features.length = kLongerThanAnyWidth;
+      features.oneWord = false;  // only its first fragment would show
     }
     firstLine = false;
     features.opensBlock = previousBlank || features.indent > previousIndent;
@@ -223,6 +231,9 @@ struct Unwrapper::State {
   void TakeLine(const SplitLine& line) {
     if (!line.continued) {
       lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
+      if (nextLineStart == owned.stateAt) {
+        stateAt = tracker.State();
+      }
     }
     nextLineStart += line.text.size() + BreakBytes(line.end).size();
     if (line.continued && lineOwned) {
@@ -246,7 +257,7 @@ struct Unwrapper::State {
     next.breakEnd = line.breakEnd;
     next.text = line.inPiece ? std::string_view() : line.text;
     if (count == 1 && !next.textWritten) {
-      WriteText(next);
+      WriteText(next, false);
     }
     Decide(line);
     if (!next.inPiece && !next.textWritten) {
@@ -309,8 +320,10 @@ Unwrapper::Unwrapper(const TextConventions& conventions, const UnwrapOptions& op
     : state_(std::make_unique<State>()) {
   CheckUnwrappable(conventions);
   state_->conventions = conventions;
+  state_->reading = ReadingOf(conventions);
   state_->options = options;
   state_->owned = owned;
+  state_->tracker = BlockTracker(conventions, owned.start);
   state_->firstLine = owned.textStart;
 }
 
@@ -344,6 +357,10 @@ void Unwrapper::FinishPart(ByteSink& sink) {
   s.sink = &sink;
   s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
   s.Flush();
+}
+
+BlockState Unwrapper::StateAt() const noexcept {
+  return state_->stateAt.value_or(state_->tracker.State());
 }
 
 UnwrapStats Unwrapper::Stats() const noexcept {

@@ -10,6 +10,7 @@
 #include "convert/text/byte_sink.h"
 #include "convert/text/text_conventions.h"
 #include "convert/text/text_transform.h"
+#include "convert/unwrap/block_tracker.h"
 
 namespace linejoin {
 
@@ -20,6 +21,9 @@ struct OwnedLines {
   std::uint64_t begin = 0;
   std::uint64_t end = std::numeric_limits<std::uint64_t>::max();
   bool textStart = true;  // the first byte fed is the text's first, where a byte-order mark may be
+  BlockState start;       // what the lines before the first fed have left open
+  // The start of a line, in the bytes fed, at which to keep the state for StateAt().
+  std::uint64_t stateAt = std::numeric_limits<std::uint64_t>::max();
 };
 
 class Unwrapper final : public TextTransform {
@@ -37,6 +41,9 @@ class Unwrapper final : public TextTransform {
   void FinishPart(ByteSink& sink);
   // Of the owned lines only.
   UnwrapStats Stats() const noexcept;
+  // What the lines before OwnedLines::stateAt left open; the state now where that line was not
+  // reached.
+  BlockState StateAt() const noexcept;
 
  private:
   struct State;

@@ -723,8 +723,23 @@ ROWS
       grep -qE -- "^ +(-., )?$option( |$)|^  $option --" help.txt || fail "--help does not list $option"
     done
     ;;
+  no_width_notice)
+    # A text too short to show how it was wrapped is copied unchanged, and standard error says
+    # so in one line; the run succeeds. Given a width, or asked to explain, it says no more.
+    printf 'A short line\nand another\n' >short.txt
+    "$PROGRAM" short.txt out.txt 2>stderr.txt || fail "exit $?"
+    same_bytes out.txt "$(cat short.txt)"$'\n'
+    [ "$(cat stderr.txt)" = "linejoin-cli: short.txt: no wrap width found; nothing joined (give --width)" ] ||
+      fail "the notice was: $(cat stderr.txt)"
+    "$PROGRAM" --width=10 short.txt out.txt 2>stderr.txt || fail "--width: exit $?"
+    [ ! -s stderr.txt ] || fail "--width: $(cat stderr.txt)"
+    "$PROGRAM" --explain short.txt out.txt 2>stderr.txt || fail "--explain: exit $?"
+    grep -q '^linejoin-cli: short.txt: no wrap width, ' stderr.txt && [ "$(wc -l <stderr.txt)" -eq 1 ] ||
+      fail "--explain: $(cat stderr.txt)"
+    ;;
   automatic_options_not_with_fixed)
-    for option in --width=72 --layout=blank --count=chars --eol=lf --dehyphenate --explain; do
+    for option in --width=72 --layout=blank --count=chars --eol=lf --dehyphenate --markup=markdown \
+      --markup=none --explain; do
       expect_usage_error "${option%%=*} cannot be used with --fixed" --fixed "$option" in.txt out.txt
       expect_usage_error "${option%%=*} cannot be used with --fixed" "$option" in.txt --fixed out.txt
       "$PROGRAM" "$option" in.txt out.txt 2>/dev/null || fail "$option: exit $?"
@@ -835,7 +850,8 @@ ROWS
     mkdir out
     mkfifo slow.txt
     { sleep 2; printf '%s' "$WRAPPED" >slow.txt; } &
-    on_terminal -o out in.txt slow.txt missing.txt
+    # The fixed rule: the automatic mode would add a line for each text too short to show a width.
+    on_terminal --fixed -o out in.txt slow.txt missing.txt
     status=$?
     wait
     [ "$status" -eq 1 ] || fail "exit status $status"

@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::abort();
   }
-  if (linejoin::testing::FirstChangeButWhiteSpace(text, whole.Text(), options.dehyphenate) !=
-      std::string_view::npos) {
+  if (linejoin::testing::FirstChangeButJoins(text, whole.Text(), options.dehyphenate,
+                                             found.script) != std::string_view::npos) {
     std::abort();
   }
   if (whole.Text() != linejoin::testing::ReferenceUnwrap(text, found, options)) {

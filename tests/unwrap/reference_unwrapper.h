@@ -12,6 +12,7 @@
 
 #include "convert/text/line_splitter.h"
 #include "convert/text/text_conventions.h"
+#include "convert/unwrap/block_tracker.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/unwrap_rules.h"
 
@@ -49,35 +50,45 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
                                    const UnwrapOptions& options) {
   const std::vector<ModelLine> lines = ModelLines(text);
   std::vector<LineFeatures> features;
+  BlockTracker blocks(conventions, {});
   for (std::size_t i = 0; i < lines.size(); ++i) {
     std::string_view described = lines[i].text;
     if (i == 0 && described.starts_with("\xEF\xBB\xBF")) {
       described.remove_prefix(3);
     }
-    LineFeatures line =
-        DescribeLine(described, conventions.script, conventions.unit == CountingUnit::kChars);
+    LineFeatures line;
+    DescribeLine(described, ReadingOf(conventions), line);
+    blocks.Track(line);
     // The first line after a blank line, or more indented than the line before.
     line.opensBlock = i == 0 || features.back().blank || line.indent > features.back().indent;
     // The first line, or one after a blank line or a line that ended short.
     line.afterShortLine =
         i == 0 || features.back().blank || EndsShort(features.back().length, line, conventions);
-    // A last line too long to hold counts as longer than any width.
-    if (lines[i].lineBreak.empty() && lines[i].text.size() > LineSplitter::kLongestHeldLine) {
-      line.length = std::numeric_limits<std::uint32_t>::max();
+    // A line too long to hold is no word of a wrapper's; a last one counts as longer than any
+    // width.
+    if (lines[i].text.size() > LineSplitter::kLongestHeldLine) {
+      line.oneWord = false;
+      if (lines[i].lineBreak.empty()) {
+        line.length = std::numeric_limits<std::uint32_t>::max();
+      }
     }
     features.push_back(line);
   }
   std::string out;
+  bool joined = false;  // the break before the line was joined: its margin goes
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const ModelLine& line = lines[i];
     const LineFeatures& a = features[i];
+    const std::string_view text =
+        joined ? line.text.substr(std::min<std::size_t>(a.contentStart, line.text.size()))
+               : line.text;
     if (line.lineBreak.empty()) {
-      out += line.text;
+      out += text;
       break;
     }
     const bool hyphenHeld =
         options.dehyphenate && a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace;
-    out += line.text.substr(0, line.text.size() - (hyphenHeld ? 1 : 0));
+    out += text.substr(0, text.size() - (hyphenHeld ? 1 : 0));
     BreakDecision decision = BreakDecision::kKeep;
     if (i + 1 < lines.size()) {
       const BreakContext context{i > 0 ? &features[i - 1] : nullptr, a, features[i + 1],
@@ -87,6 +98,7 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
     if (hyphenHeld && decision != BreakDecision::kDehyphenate) {
       out += '-';
     }
+    joined = decision != BreakDecision::kKeep;
     switch (decision) {
       case BreakDecision::kKeep:
         out += options.eol == EolChoice::kLf     ? std::string_view("\n")
@@ -104,27 +116,65 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
   return out;
 }
 
-// Where `output` first differs from `input` in anything but white space (spaces, tabs, CR, LF),
-// and with `hyphensMayGo` but removed '-' bytes; npos when it does not.
-inline std::size_t FirstChangeButWhiteSpace(std::string_view input, std::string_view output,
-                                            bool hyphensMayGo) {
-  const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+// Where `output` first stops being `input` with some line breaks joined: each joined break, with
+// the white space after it (and, after a quoting prefix of '>' or '|' marks, that prefix and the
+// white space after it), replaced by one space or by nothing; a kept break may be written as any
+// line break; with `hyphensMayGo`, a '-' before a joined break may be gone too. The white space
+// is spaces, tabs and the no-break space of `script`. npos when it is so throughout.
+inline std::size_t FirstChangeButJoins(std::string_view input, std::string_view output,
+                                       bool hyphensMayGo, Script script = Script::kUtf8) {
+  const std::string_view noBreakSpace = script == Script::kUtf8          ? "\xC2\xA0"
+                                        : script == Script::kWindows1251 ? "\xA0"
+                                                                         : "\x9A";
+  const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  const auto breakSize = [](std::string_view text, std::size_t at) -> std::size_t {
+    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
+  };
+  std::size_t in = 0;
   std::size_t out = 0;
-  for (std::size_t in = 0; in < input.size(); ++in) {
-    if (white(input[in])) {
+  while (in < input.size()) {
+    const bool hyphenGone = hyphensMayGo && input[in] == '-' && in + 1 < input.size() &&
+                            isBreak(input[in + 1]) && (out == output.size() || output[out] != '-');
+    if (hyphenGone) {
+      ++in;
       continue;
     }
-    while (out < output.size() && white(output[out])) {
+    if (!isBreak(input[in])) {
+      if (out == output.size() || output[out] != input[in]) {
+        return in;
+      }
+      ++in;
+      ++out;
+      continue;
+    }
+    const std::size_t after = in + breakSize(input, in);
+    if (out < output.size() && isBreak(output[out])) {
+      in = after;
+      out += breakSize(output, out);
+      continue;
+    }
+    // A joined break: the continuation goes on after its margin, or after its prefix.
+    if (out < output.size() && output[out] == ' ') {
       ++out;
     }
-    if (out < output.size() && output[out] == input[in]) {
-      ++out;
-    } else if (!(hyphensMayGo && input[in] == '-')) {
-      return in;
+    std::size_t next = after;
+    for (;;) {
+      if (next < input.size() && isBlank(input[next])) {
+        ++next;
+      } else if (input.substr(next).starts_with(noBreakSpace)) {
+        next += noBreakSpace.size();
+      } else {
+        break;
+      }
     }
-  }
-  while (out < output.size() && white(output[out])) {
-    ++out;
+    if (out < output.size() && next < input.size() && input[next] != output[out]) {
+      while (next < input.size() &&
+             (input[next] == '>' || input[next] == '|' || isBlank(input[next]))) {
+        ++next;
+      }
+    }
+    in = next;
   }
   return out == output.size() ? std::string_view::npos : input.size();
 }

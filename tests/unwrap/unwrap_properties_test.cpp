@@ -16,6 +16,7 @@
 #include "support/test_support.h"
 #include "unwrap/reference_unwrapper.h"
 #include "unwrap/unwrap_options.h"
+#include "unwrap/wrapped_documents.h"
 #include "unwrap/wrapped_texts.h"
 
 namespace linejoin {
@@ -87,10 +88,10 @@ Cuts RandomCuts(std::mt19937& random, std::size_t longest) {
   return cuts;
 }
 
-// The output has the input's bytes but white space; with dehyphenate some '-' may be gone too.
-::testing::AssertionResult IsExact(std::string_view input, std::string_view output,
+// The output is the input with some breaks joined; with dehyphenate some '-' may be gone too.
+::testing::AssertionResult IsExact(std::string_view input, std::string_view output, Script script,
                                    bool dehyphenate) {
-  const std::size_t change = testing::FirstChangeButWhiteSpace(input, output, dehyphenate);
+  const std::size_t change = testing::FirstChangeButJoins(input, output, dehyphenate, script);
   if (change == std::string_view::npos) {
     return ::testing::AssertionSuccess();
   }
@@ -115,6 +116,9 @@ std::string RandomBytes(std::mt19937& random, std::size_t longest) {
                                              "\xD1\x8B",
                                              "\xD0\x94",
                                              "\xE2\x80\x94 ",
+                                             "\xC2\xA0",
+                                             "> ",
+                                             "|",
                                              std::string_view("\0", 1),
                                              "\xFF",
                                              ".",
@@ -177,7 +181,7 @@ UnwrapOptions RandomOptions(std::mt19937& random) {
 void CheckEveryProperty(std::string_view text, const UnwrapOptions& options, std::mt19937& random,
                         const Cuts& extraCuts = {}) {
   const std::string whole = UnwrapWhole(text, options);
-  ASSERT_TRUE(IsExact(text, whole, options.dehyphenate));
+  ASSERT_TRUE(IsExact(text, whole, AnalyzeText(text, options).script, options.dehyphenate));
   ASSERT_EQ(whole, ReferenceUnwrap(text, AnalyzeText(text, options), options)) << "the model";
   std::vector<Cuts> cutSets = {{1}, {2}, {3}, {7}, {4096}, RandomCuts(random, 40)};
   if (!extraCuts.empty()) {
@@ -219,6 +223,23 @@ TEST(UnwrapProperties, AgreesWithTheModelOnRandomWrappedTexts) {
     }
     SCOPED_TRACE(::testing::Message() << "text #" << i);
     CheckEveryProperty(text, options, random);
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+// Documents of prose in margins, quoted mail, hanging indents, code and tables, and Markdown whose
+// code blocks open in one part of a text and close in another.
+TEST(UnwrapProperties, AgreesWithTheModelOnRandomDocuments) {
+  std::mt19937 random(23);
+  for (int i = 0; i < (kSanitized ? 20 : 60); ++i) {
+    const std::size_t width = 40 + random() % 60;
+    const testing::Document document = i % 2 == 0 ? testing::RandomDocument(random, 20, width)
+                                                  : testing::RandomMarkdown(random, 20, width);
+    SCOPED_TRACE(::testing::Message() << "document #" << i);
+    CheckEveryProperty(document.wrapped, i % 3 == 0 ? RandomOptions(random) : UnwrapOptions{},
+                       random);
     if (HasFatalFailure()) {
       return;
     }
@@ -304,7 +325,8 @@ TEST(UnwrapProperties, RealTextsKeepEveryByteButWhiteSpaceWhateverTheOptions) {
     for (const UnwrapOptions& options : variants) {
       SCOPED_TRACE(::testing::Message() << "text #" << t);
       const std::string whole = UnwrapWhole(texts[t], options);
-      ASSERT_TRUE(IsExact(texts[t], whole, options.dehyphenate));
+      ASSERT_TRUE(
+          IsExact(texts[t], whole, AnalyzeText(texts[t], options).script, options.dehyphenate));
       ASSERT_EQ(whole, ReferenceUnwrap(texts[t], AnalyzeText(texts[t], options), options));
     }
   }

@@ -215,10 +215,27 @@ std::vector<UnwrapCase> UnwrapCases() {
     paragraph.insert(paragraph.find(" the light"), " " + url);
     std::string text =
         WrapText({english[0], paragraph, english[2]}, Width(40), Paragraphs::kBlankLines);
-    std::string expected =
-        UnwrappedText({english[0], paragraph, english[2]}, Paragraphs::kBlankLines);
-    expected.replace(expected.find(url) + url.size(), 1, "\n");
-    add("line_longer_than_the_width_keeps_its_break", text, expected);
+    // The wrapper put a word longer than the width on a line of its own.
+    add("word_longer_than_the_width_on_its_own_line_joined", text,
+        UnwrappedText({english[0], paragraph, english[2]}, Paragraphs::kBlankLines));
+  }
+  {
+    // A line of words longer than the width is none of the wrapper's: its break stays.
+    std::vector<std::string> lines = GreedyWrap(english[1], Width(40));
+    const std::string set = "and a line of words set longer than any wrapper of forty made";
+    lines.insert(lines.begin() + 1, set);
+    std::string text;
+    for (const std::string& line : lines) {
+      text += line + "\n";
+    }
+    std::string rest = lines[2];
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+      rest += " " + lines[i];
+    }
+    add("line_of_words_longer_than_the_width_keeps_its_break",
+        WrapText({english[0]}, Width(40), Paragraphs::kBlankLines) + "\n" + text,
+        UnwrappedText({english[0]}, Paragraphs::kBlankLines) + "\n" + lines[0] + " " + set + "\n" +
+            rest + "\n");
   }
   {
     const std::string stanza =

@@ -1,0 +1,72 @@
+// BlockTracker: Markdown's rules for code blocks and list items, as far as they decide which lines
+// are code.
+#include "convert/unwrap/block_tracker.h"
+
+namespace linejoin {
+
+namespace {
+
+// Code is indented this much more than the text of the list item it is in.
+constexpr std::uint32_t kCodeIndent = 4;
+
+}  // namespace
+
+void BlockTracker::CloseListsLeftBy(const LineFeatures& line) {
+  // A line less indented than an item's text leaves the item after a blank line, or where it
+  // opens an item of its own; otherwise it goes on with the item's paragraph.
+  while (state_.lists > 0 && line.indent < state_.listTextIndents[state_.lists - 1] &&
+         (state_.previousBlank || line.listItem)) {
+    --state_.lists;
+  }
+}
+
+void BlockTracker::TrackMarkdown(LineFeatures& line) {
+  BlockState& s = state_;
+  if (s.fenceMark != '\0') {
+    line.preformatted = true;
+    if (line.fenceMark == s.fenceMark && line.fenceLength >= s.fenceLength &&
+        line.quoteDepth == s.quoteDepth) {
+      s.fenceMark = '\0';
+    }
+    s.previousBlank = line.blank;
+    return;
+  }
+  if (line.quoteDepth != s.quoteDepth) {
+    s.lists = 0;
+    s.indentedCode = false;
+    s.quoteDepth = line.quoteDepth;
+  }
+  if (line.blank) {
+    s.previousBlank = true;
+    s.html = false;
+    return;
+  }
+  if (s.html) {
+    line.preformatted = true;
+    s.previousBlank = false;
+    return;
+  }
+  CloseListsLeftBy(line);
+  const std::uint32_t container = s.lists > 0 ? s.listTextIndents[s.lists - 1] : 0;
+  const bool code = line.indent >= container + kCodeIndent;
+  // Indented code opens only after a blank line: it never interrupts a paragraph.
+  s.indentedCode = code && (s.indentedCode || s.previousBlank);
+  line.preformatted = s.indentedCode;
+  s.previousBlank = false;
+  if (line.preformatted) {
+    return;
+  }
+  if (line.fenceMark != '\0') {
+    s.fenceMark = line.fenceMark;
+    s.fenceLength = line.fenceLength;
+  }
+  s.html = line.opensHtml;
+  if (line.listItem && line.hangIndent > line.indent) {
+    if (s.lists == s.listTextIndents.size()) {
+      --s.lists;  // the deepest levels share the last place
+    }
+    s.listTextIndents[s.lists++] = static_cast<std::uint16_t>(line.hangIndent);
+  }
+}
+
+}  // namespace linejoin

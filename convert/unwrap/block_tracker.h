@@ -1,0 +1,51 @@
+// Where a line stands among the blocks of Markdown that span many lines: fenced code, indented
+// code, and the list items whose text it may go on with.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "convert/text/text_conventions.h"
+#include "convert/unwrap/line_features.h"
+
+namespace linejoin {
+
+// What the lines before have left open, at a line's start. A small value: a part of a text
+// unwrapped apart is started from it.
+struct BlockState {
+  char fenceMark = '\0';  // '`' or '~' while a fence is open
+  std::uint8_t fenceLength = 0;
+  std::uint8_t quoteDepth = 0;  // of the line before
+  bool previousBlank = true;
+  bool indentedCode = false;
+  bool html = false;                               // an HTML block, which a blank line ends
+  std::uint8_t lists = 0;                          // open list items, the innermost last
+  std::array<std::uint16_t, 4> listTextIndents{};  // where the text of each begins
+
+  friend bool operator==(const BlockState&, const BlockState&) = default;
+};
+
+// Reads the lines of a text in order and marks those inside code as preformatted. Only Markdown
+// has such blocks: in any other text every line stays as it is and the state never changes.
+class BlockTracker {
+ public:
+  BlockTracker(const TextConventions& conventions, const BlockState& start)
+      : markdown_(conventions.markup == Markup::kMarkdown), state_(start) {}
+
+  // Sets `line.preformatted` and moves on past the line.
+  void Track(LineFeatures& line) {
+    if (markdown_) {
+      TrackMarkdown(line);
+    }
+  }
+  const BlockState& State() const noexcept { return state_; }
+
+ private:
+  void TrackMarkdown(LineFeatures& line);
+  void CloseListsLeftBy(const LineFeatures& line);
+
+  bool markdown_;
+  BlockState state_;
+};
+
+}  // namespace linejoin

@@ -1,0 +1,24 @@
+// What marks a line as other than prose: rules and separators, table rows, text set in columns,
+// program text, Markdown's own block starts, and where a list item's or a tag's text begins.
+#pragma once
+
+#include <string_view>
+
+#include "convert/unwrap/character_kinds.h"
+#include "convert/unwrap/line_features.h"
+
+namespace linejoin {
+
+// Sets the shape fields of `features` (separator, tableRow, programText, fenceMark and fenceLength,
+// markdownBlock, widestGap, and hangIndent from `indent`, the columns of white space before
+// `content` after any quoting prefix, and `listMarker`, the bytes ListMarkerBytes found) for the
+// text of a line, `content`, which begins and ends with other than white space; `reader` reads
+// `content`.
+void ReadLineShape(std::string_view content, const CharReader& reader, std::uint32_t indent,
+                   bool countChars, std::size_t listMarker, LineFeatures& features);
+
+// The bytes of a list item's marker with the white space after it ("- ", "12. ", "(iv) ",
+// "[3] ", and where the line is `indented`, "+ " and "o "); 0 where `content` opens with none.
+std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader, bool indented);
+
+}  // namespace linejoin

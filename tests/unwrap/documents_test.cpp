@@ -1,0 +1,159 @@
+// The automatic mode on documents: prose in margins, quoted mail, hanging indents, code, tables,
+// rules and Markdown, each wrapped as the programs that make such documents wrap them.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convert/text/byte_sink.h"
+#include "convert/unwrap/text_analysis.h"
+#include "convert/unwrap/unwrap.h"
+#include "unwrap/wrapped_documents.h"
+
+namespace linejoin {
+namespace {
+
+std::string UnwrapText(std::string_view text, const UnwrapOptions& options = {}) {
+  StringSink sink;
+  Unwrap(text, options, sink);
+  return sink.Text();
+}
+
+struct DocumentCase {
+  std::string name;
+  std::string input;
+  std::string expected;
+  UnwrapOptions options;
+};
+
+void PrintTo(const DocumentCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+// Small documents whose width is given, so that each shows one rule; the analysis of documents is
+// shown by the random ones below.
+std::vector<DocumentCase> DocumentCases() {
+  UnwrapOptions width40;
+  width40.width = 40;
+  UnwrapOptions markdown = width40;
+  markdown.markup = Markup::kMarkdown;
+  UnwrapOptions none = width40;
+  none.markup = Markup::kNone;
+  none.width = 36;
+  UnwrapOptions width44 = width40;
+  width44.width = 44;
+  const std::string prose =
+      "the keeper climbed the stairs each\nevening before the sun went down.\n";
+  return {
+      {"continuation_margin_goes_with_the_break",
+       "   the keeper climbed the stairs each\n   evening before the sun went down.\n",
+       "   the keeper climbed the stairs each evening before the sun went down.\n", width40},
+      {"quoted_lines_keep_their_prefix_once",
+       "> the keeper climbed the stairs each\n> evening before the sun went down.\n"
+       "> > and lit the lamp that warned ships\n> > away from the rocks.\n",
+       "> the keeper climbed the stairs each evening before the sun went down.\n"
+       "> > and lit the lamp that warned ships away from the rocks.\n",
+       width40},
+      {"no_markup_reads_no_prefix",
+       "> the keeper climbed the stairs each\n> evening before the sun went down.\n",
+       "> the keeper climbed the stairs each > evening before the sun went down.\n", none},
+      {"list_item_hangs_its_lines_under_its_text",
+       "  * 4.6 Finding the Program's Executable\n    and Associated Files\n",
+       "  * 4.6 Finding the Program's Executable and Associated Files\n", width40},
+      {"tagged_paragraph_joins_at_a_typesetters_hyphen",
+       "   -b     print C-style escapes for charac\u2010\n          ters that are not graphic\n",
+       "   -b     print C-style escapes for charac\u2010ters that are not graphic\n", width44},
+      {"table_rows_rules_and_program_text_keep_their_breaks",
+       "| package | popcon | votes of the keeper |\n|---------|--------|---------------|\n"
+       "\u2502 keeper  \u2502 lamps of every night \u2502\n%\n$ apt-get install the-lamp keeper\n"
+       "if (lamp.lit()) { keeper.wait(); lamp {\n",
+       "| package | popcon | votes of the keeper |\n|---------|--------|---------------|\n"
+       "\u2502 keeper  \u2502 lamps of every night \u2502\n%\n$ apt-get install the-lamp keeper\n"
+       "if (lamp.lit()) { keeper.wait(); lamp {\n",
+       width40},
+      {"columns_set_by_spaces_keep_their_breaks",
+       "$(PRE_INSTALL)     # Pre-install commands\nfollow the keeper up the stairs\n",
+       "$(PRE_INSTALL)     # Pre-install commands\nfollow the keeper up the stairs\n", width40},
+      {"fields_of_settings_keep_their_lines",
+       "Option: Aptitude::CmdLine::Keep-Going\nDefault: false for the keeper\n"
+       "Description: the keeper climbed the\nstairs each evening.\n",
+       "Option: Aptitude::CmdLine::Keep-Going\nDefault: false for the keeper\n"
+       "Description: the keeper climbed the stairs each evening.\n",
+       width40},
+      {"markdown_joins_a_paragraph_whatever_its_lengths",
+       "The keeper\nclimbed the stairs.\n\n- one item\n- another item\n\n```\nthe keeper climbed "
+       "the "
+       "stairs each\nevening\n```\n\nA line broken hard  \nthere.\n",
+       "The keeper climbed the stairs.\n\n- one item\n- another item\n\n```\nthe keeper climbed "
+       "the "
+       "stairs each\nevening\n```\n\nA line broken hard  \nthere.\n",
+       markdown},
+      {"a_word_longer_than_the_width_joins_on_both_sides",
+       "the keeper wrote down every rock at\nhttps://example.org/harbour/office/letters/keeper\n"
+       "and left.\n",
+       "the keeper wrote down every rock at "
+       "https://example.org/harbour/office/letters/keeper and left.\n",
+       width40},
+      {"no_break_spaces_set_a_margin",
+       "\u00a0\u00a0 the keeper climbed the stairs each\n\u00a0\u00a0 evening before the sun.\n",
+       "\u00a0\u00a0 the keeper climbed the stairs each evening before the sun.\n", width40},
+      {"prose_as_before", prose,
+       "the keeper climbed the stairs each evening before the sun went down.\n", width40},
+  };
+}
+
+class DocumentTable : public ::testing::TestWithParam<DocumentCase> {};
+
+TEST_P(DocumentTable, GivesTheUnwrappedDocument) {
+  const DocumentCase& c = GetParam();
+  EXPECT_EQ(UnwrapText(c.input, c.options), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DocumentTable, ::testing::ValuesIn(DocumentCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// format=flowed: a line that ends in a space goes on, every other one ends where it should, and
+// the signature's separator "-- " is never a soft break.
+TEST(Documents, FlowedTextJoinsExactlyByItsMark) {
+  std::string input;
+  std::string expected;
+  for (int i = 0; i < 6; ++i) {
+    input +=
+        "The keeper climbed the stairs each \nevening before the sun went down. \n"
+        "And lit the lamp.\n\n";
+    expected +=
+        "The keeper climbed the stairs each evening before the sun went down. "
+        "And lit the lamp.\n\n";
+  }
+  input += "-- \nThe Keeper\n";
+  expected += "-- \nThe Keeper\n";
+  StringSink sink;
+  const UnwrapReport report = Unwrap(input, {}, sink);
+  EXPECT_TRUE(report.conventions.flowed);
+  EXPECT_EQ(sink.Text(), expected);
+}
+
+TEST(Documents, RandomDocumentsComeOutAsTheirBlocksWereWritten) {
+  std::mt19937 random(2026);
+  for (int i = 0; i < 40; ++i) {
+    const std::size_t width = 50 + random() % 40;
+    const testing::Document document = testing::RandomDocument(random, 30, width);
+    SCOPED_TRACE(::testing::Message() << "document #" << i << " at width " << width);
+    ASSERT_EQ(UnwrapText(document.wrapped), document.unwrapped) << document.wrapped;
+  }
+}
+
+TEST(Documents, MarkdownComesOutAsItRendersWithItsCodeAsItWas) {
+  std::mt19937 random(3);
+  for (int i = 0; i < 40; ++i) {
+    const std::size_t width = 50 + random() % 40;
+    const testing::Document document = testing::RandomMarkdown(random, 20, width);
+    SCOPED_TRACE(::testing::Message() << "document #" << i << " at width " << width);
+    ASSERT_EQ(UnwrapText(document.wrapped), document.unwrapped) << document.wrapped;
+  }
+}
+
+}  // namespace
+}  // namespace linejoin
