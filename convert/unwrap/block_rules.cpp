@@ -57,6 +57,18 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
     const bool soft = a.trailingSpace && !(a.separator && a.length == 2);
     return soft ? BlockVerdict::kJoin : BlockVerdict::kKeep;
   }
+  // A heading between runs of stars stands alone; one too long for its line has its closing run
+  // wrapped onto the next.
+  const auto starred = [](const LineFeatures& line, const LineFeatures* next) {
+    return line.opensStarredHeading &&
+           (line.closesStarredHeading || (next != nullptr && next->closesStarredHeading));
+  };
+  if (a.opensStarredHeading && !a.closesStarredHeading && b.closesStarredHeading) {
+    return BlockVerdict::kJoin;
+  }
+  if (starred(a, &b) || starred(b, after)) {
+    return BlockVerdict::kKeep;
+  }
   // A field of a list of options or settings opens with its label, beside another such field.
   const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
   // One link after another, as a table of contents or a bar of links lists them; one numbered

@@ -264,6 +264,21 @@ std::size_t TagTextStart(std::string_view content) {
   return gap && textStart < content.size() ? textStart : 0;
 }
 
+// Some converters set a heading between runs of stars, as many as its level ("*** Title ***").
+constexpr std::size_t kFewestHeadingStars = 2;
+
+bool OpensStarredHeading(std::string_view content) {
+  const std::size_t stars = content.find_first_not_of('*');
+  return stars >= kFewestHeadingStars && stars != std::string_view::npos && content[stars] == ' ';
+}
+
+bool ClosesStarredHeading(std::string_view content) {
+  const std::size_t last = content.find_last_not_of('*');
+  const std::size_t stars =
+      last == std::string_view::npos ? content.size() : content.size() - last - 1;
+  return stars >= kFewestHeadingStars && (last == std::string_view::npos || content[last] == ' ');
+}
+
 std::uint32_t Columns(std::string_view bytes, bool countChars) {
   if (!countChars) {
     return static_cast<std::uint32_t>(bytes.size());
@@ -307,6 +322,12 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
   }
   features.markdownBlock = OpensMarkdownBlock(content);
   features.opensHtml = features.markdownBlock && content[0] == '<';
+  if (content[0] == '*') {
+    features.opensStarredHeading = OpensStarredHeading(content);
+  }
+  if (content.back() == '*') {
+    features.closesStarredHeading = ClosesStarredHeading(content);
+  }
   std::size_t textStart = listMarker;
   if (textStart == 0) {
     textStart = TagTextStart(content);

@@ -158,12 +158,17 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
     return BreakDecision::kKeep;
   }
   // A line indented deeper opens a block; one that goes back to a margin may go on with the
-  // indented first line before it.
-  if (b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent > a.indent ||
-                       (b.indent < a.indent && (b.listItem || !a.opensBlock)))) {
+  // indented first line before it, but not with a later line of an indented block.
+  const bool firstOfBlock =
+      a.opensBlock ||
+      (b.indent == 0 && (a.afterShortLine || IndentMarksParagraphs(conventions.layout)));
+  if ((b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent > a.indent ||
+                        (b.indent < a.indent && b.listItem))) ||
+      (b.indent < a.indent && !firstOfBlock)) {
     return BreakDecision::kKeep;
   }
-  if (a.indent > b.indent && IsCentred(a, width)) {
+  // A title centred, or a line set right of the middle, is no paragraph's first line.
+  if (a.indent > b.indent && (IsCentred(a, width) || a.indent * 2 >= width)) {
     return BreakDecision::kKeep;
   }
   const std::size_t nextWord = conventions.hyphenBreaks ? b.firstChunk : b.firstWord;

@@ -99,6 +99,23 @@ std::vector<DocumentCase> DocumentCases() {
       {"no_break_spaces_set_a_margin",
        "\u00a0\u00a0 the keeper climbed the stairs each\n\u00a0\u00a0 evening before the sun.\n",
        "\u00a0\u00a0 the keeper climbed the stairs each evening before the sun.\n", width40},
+      {"starred_heading_stands_alone_with_its_closing_run",
+       "**** 6.1.2. Separating the patches of\n****\nthe keeper climbed the stairs each\n"
+       "evening before the sun went down.\n",
+       "**** 6.1.2. Separating the patches of ****\nthe keeper climbed the stairs each evening "
+       "before the sun went down.\n",
+       width40},
+      {"back_at_the_margin_after_a_list_item_is_a_new_block",
+       "   1. the keeper climbed the stairs of\n      the lighthouse before the sunset\n"
+       "      went down and lit the lamp of\nNobody had told him about the new\nharbour.\n",
+       "   1. the keeper climbed the stairs of the lighthouse before the sunset went down and lit "
+       "the "
+       "lamp of\nNobody had told him about the new harbour.\n",
+       width40},
+      {"a_line_right_of_the_middle_opens_no_paragraph",
+       "                            [Picture]\nthe keeper climbed the stairs each\nevening.\n",
+       "                            [Picture]\nthe keeper climbed the stairs each evening.\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
