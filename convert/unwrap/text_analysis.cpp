@@ -387,14 +387,92 @@ std::size_t WidthOf(const std::array<std::uint64_t, kLongestCounted + 1>& length
   return near * 100 >= lines * 15 && width > 1 ? width : 0;
 }
 
+// The lines of each length that a line of their block goes on from.
+using EdgeCounts = std::array<std::uint32_t, kLongestCounted + 1>;
+
+// Among many lines, the edge is where they pile up and hardly any run past: the longest length
+// whose band of four holds a quarter as many lines as the fullest band and ten times as many as
+// the eight lengths above it. Lines of code, or of words no wrapper could break, run past the
+// edge a few at a time.
+class EdgeFinder {
+ public:
+  EdgeFinder(const EdgeCounts& edges, std::uint64_t total) : edges_(edges) {
+    std::uint64_t fullest = 0;
+    for (std::size_t length = 4; length <= kLongestCounted; ++length) {
+      fullest = std::max(fullest, Band(length - 3, length));
+    }
+    needed_ = std::max<std::uint64_t>({2, (total * 4 + 999) / 1000, fullest / 4});
+  }
+
+  // Preformatted lines cut at the full width, a few columns past where the prose wraps short of
+  // it, pile up at that one length with a gap below: they are passed over where the prose's
+  // lines spread below its edge, as no justifying wrapper leaves them.
+  std::size_t Find() const {
+    std::size_t edge = 0;
+    for (std::size_t length = kLongestCounted; length >= 4 && edge == 0; --length) {
+      if (IsEdge(length, CutPileAbove(length))) {
+        edge = length;
+      }
+    }
+    if (edge != 0 && IsCutPile(edge)) {
+      // Below the gap that sets the pile apart.
+      for (std::size_t length = edge - 3; length + 8 >= edge && length >= 4; --length) {
+        if (Spread(length) && IsEdge(length, edges_[edge])) {
+          return length;
+        }
+      }
+    }
+    return edge;
+  }
+
+ private:
+  static constexpr std::uint32_t kFewestCutLines = 3;
+
+  std::uint64_t Band(std::size_t from, std::size_t to) const {
+    std::uint64_t count = 0;
+    for (std::size_t length = from; length <= std::min(to, kLongestCounted); ++length) {
+      count += edges_[length];
+    }
+    return count;
+  }
+
+  bool IsEdge(std::size_t length, std::uint64_t passedOver) const {
+    const std::uint64_t below = Band(length - 3, length);
+    return edges_[length] > 0 && below >= needed_ &&
+           (Band(length + 1, length + 8) - passedOver) * 10 <= below;
+  }
+
+  bool Spread(std::size_t length) const { return edges_[length] * 2 < Band(length - 3, length); }
+
+  bool IsCutPile(std::size_t length) const {
+    return edges_[length] >= kFewestCutLines &&
+           (edges_[length - 1] + edges_[length - 2]) * 2 <= edges_[length];
+  }
+
+  // The lines of a cut pile a few columns past `length`, where the lines spread below it.
+  std::uint64_t CutPileAbove(std::size_t length) const {
+    if (!Spread(length)) {
+      return 0;
+    }
+    for (std::size_t longer = length + 3; longer <= std::min(length + 8, kLongestCounted);
+         ++longer) {
+      if (IsCutPile(longer)) {
+        return edges_[longer];
+      }
+    }
+    return 0;
+  }
+
+  const EdgeCounts& edges_;
+  std::uint64_t needed_ = 0;
+};
+
 // Where a wrapper ended the lines of its blocks: the longest length that enough of the lines a
 // block goes on from reach. Beside `lengthsWidth`, the width the lengths of all lines show, it
 // holds where that is none, or runs past the edge by more than a column: the long lines were
 // code, tables or addresses, not prose.
 // `fewest` lines in all show an edge; a quoted passage of a mail may have no more than a few.
-std::size_t EdgeWidth(std::size_t lengthsWidth,
-                      const std::array<std::uint32_t, kLongestCounted + 1>& edges,
-                      std::uint64_t fewest = 8) {
+std::size_t EdgeWidth(std::size_t lengthsWidth, const EdgeCounts& edges, std::uint64_t fewest = 8) {
   std::uint64_t total = 0;
   for (const std::uint32_t count : edges) {
     total += count;
@@ -410,29 +488,7 @@ std::size_t EdgeWidth(std::size_t lengthsWidth,
     }
     return lengthsWidth != 0 && lengthsWidth <= longest + 1 ? lengthsWidth : longest;
   }
-  // Among many, the edge is where the lines pile up and hardly any run past: the longest length
-  // whose band of four holds a quarter as many lines as the fullest band and ten times as many
-  // as the eight lengths above it. Lines of code, or of words no wrapper could break, run past
-  // the edge a few at a time.
-  const auto band = [&edges](std::size_t from, std::size_t to) {
-    std::uint64_t count = 0;
-    for (std::size_t length = from; length <= std::min(to, kLongestCounted); ++length) {
-      count += edges[length];
-    }
-    return count;
-  };
-  std::uint64_t fullest = 0;
-  for (std::size_t length = 4; length <= kLongestCounted; ++length) {
-    fullest = std::max(fullest, band(length - 3, length));
-  }
-  const std::uint64_t needed = std::max<std::uint64_t>({2, (total * 4 + 999) / 1000, fullest / 4});
-  std::size_t edge = 0;
-  for (std::size_t length = kLongestCounted; length >= 4 && edge == 0; --length) {
-    const std::uint64_t below = band(length - 3, length);
-    if (edges[length] > 0 && below >= needed && band(length + 1, length + 8) * 10 <= below) {
-      edge = length;
-    }
-  }
+  const std::size_t edge = EdgeFinder(edges, total).Find();
   if (edge == 0 || (lengthsWidth != 0 && lengthsWidth <= edge + 1)) {
     return lengthsWidth;
   }

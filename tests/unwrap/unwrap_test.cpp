@@ -532,6 +532,17 @@ std::vector<AnalysisCase> AnalysisCases() {
       AnalysisCase("short_paragraphs_end_on_it", RandomWrapped(100, Paragraphs::kFlush, 4))
           .SecondLinesGoOn(false));
   {
+    // A browser wraps prose three columns short of its width, and cuts preformatted lines at it.
+    std::string listing;
+    const std::string words = "the keeper wrote down every rock of the coast in his log ";
+    for (int line = 0; line < 10; ++line) {
+      listing += (words + words).substr(line % 7, 60) + "\n" + words.substr(0, 9) + "\n";
+    }
+    cases.push_back(AnalysisCase("prose_wraps_short_of_lines_cut_at_the_width",
+                                 RandomWrapped(57, Paragraphs::kBlankLines, 11) + "\n" + listing)
+                        .Width(57));
+  }
+  {
     std::string mixed = RandomWrapped(72, Paragraphs::kIndented, 5);
     mixed = Replaced(mixed, "\n    ", "\n\n    ");
     cases.push_back(AnalysisCase("mixed_layout", mixed).Laid(linejoin::Layout::kMixed));
