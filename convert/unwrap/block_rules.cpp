@@ -69,6 +69,10 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   if (starred(a, &b) || starred(b, after)) {
     return BlockVerdict::kKeep;
   }
+  // A table's cell goes on under its text: it was one line at a width where nothing wraps.
+  if (b.inCell) {
+    return BlockVerdict::kJoin;
+  }
   // A field of a list of options or settings opens with its label, beside another such field.
   const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
   // One link after another, as a table of contents or a bar of links lists them; one numbered

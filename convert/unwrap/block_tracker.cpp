@@ -2,6 +2,8 @@
 // are code.
 #include "convert/unwrap/block_tracker.h"
 
+#include <algorithm>
+
 namespace linejoin {
 
 namespace {
@@ -67,6 +69,21 @@ void BlockTracker::TrackMarkdown(LineFeatures& line) {
     }
     s.listTextIndents[s.lists++] = static_cast<std::uint16_t>(line.hangIndent);
   }
+}
+
+// A cell's text wraps under where it begins on the row's first line, to the end of the cell: a
+// line at another indent, or a blank line.
+void BlockTracker::TrackCells(LineFeatures& line) {
+  BlockState& s = state_;
+  const bool underColumn = line.indent > 0 && std::find(s.rowColumns.begin(), s.rowColumns.end(),
+                                                        line.indent) != s.rowColumns.end();
+  if (line.blank || (line.indent != s.cellIndent && !underColumn)) {
+    s.cellIndent = 0;
+  } else if (line.indent != s.cellIndent) {
+    s.cellIndent = static_cast<std::uint16_t>(line.indent);
+  }
+  line.inCell = !line.blank && s.cellIndent != 0;
+  s.rowColumns = line.columnStarts;
 }
 
 }  // namespace linejoin

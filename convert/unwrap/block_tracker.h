@@ -21,21 +21,29 @@ struct BlockState {
   bool html = false;                               // an HTML block, which a blank line ends
   std::uint8_t lists = 0;                          // open list items, the innermost last
   std::array<std::uint16_t, 4> listTextIndents{};  // where the text of each begins
+  std::uint16_t cellIndent = 0;                    // of the cell the line before went on with
+  std::array<std::uint16_t, 3> rowColumns{};       // the line before's column starts
 
   friend bool operator==(const BlockState&, const BlockState&) = default;
 };
 
 // Reads the lines of a text in order and marks those inside code as preformatted. Only Markdown
-// has such blocks: in any other text every line stays as it is and the state never changes.
+// has such blocks. In a justified text it marks the lines that go on with a cell of a table, which
+// a typesetter fills within its column as it fills the page.
 class BlockTracker {
  public:
   BlockTracker(const TextConventions& conventions, const BlockState& start)
-      : markdown_(conventions.markup == Markup::kMarkdown), state_(start) {}
+      : markdown_(conventions.markup == Markup::kMarkdown),
+        justified_(conventions.justified),
+        state_(start) {}
 
-  // Sets `line.preformatted` and moves on past the line.
+  // Sets `line.preformatted` and `line.inCell`, and moves on past the line.
   void Track(LineFeatures& line) {
     if (markdown_) {
       TrackMarkdown(line);
+    }
+    if (justified_) {
+      TrackCells(line);
     }
   }
   const BlockState& State() const noexcept { return state_; }
@@ -43,8 +51,10 @@ class BlockTracker {
  private:
   void TrackMarkdown(LineFeatures& line);
   void CloseListsLeftBy(const LineFeatures& line);
+  void TrackCells(LineFeatures& line);
 
   bool markdown_;
+  bool justified_;
   BlockState state_;
 };
 

@@ -41,6 +41,7 @@ struct ByteScan {
   std::size_t widestGap = 0;   // the longest run of spaces; a tab counts as a wide one
   std::size_t wideGaps = 0;    // runs of two spaces or more but after a sentence's end
   bool shellVariable = false;  // "$(" or "${"
+  std::array<std::size_t, 3> columnStarts{};  // in columns of `content`, 0 for none
 };
 
 // Whether one of the three bytes before `end` ends a sentence.
@@ -54,11 +55,18 @@ bool EndsSentenceBefore(std::string_view content, std::size_t end) {
   return false;
 }
 
-ByteScan ScanBytesOneByOne(std::string_view content, bool utf8) {
+ByteScan ScanBytesOneByOne(std::string_view content, bool utf8, bool countChars) {
   ByteScan scan;
   std::size_t run = 0;
+  std::size_t column = 0;
+  std::size_t cells = 0;
   for (std::size_t at = 0; at < content.size(); ++at) {
     const char c = content[at];
+    const bool continuationByte = countChars && (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    column += !continuationByte;
+    if (run >= 2 && c != ' ' && c != '\t' && cells < scan.columnStarts.size()) {
+      scan.columnStarts[cells++] = column - 1;
+    }
     if (c == ' ') {
       scan.widestGap = std::max(scan.widestGap, ++run);
       // Two spaces after a sentence's end (and its closing quotes) are a typist's habit, not a
@@ -137,9 +145,9 @@ bool MayHoldStructure(std::string_view content, bool utf8) {
 }
 
 // One pass over the bytes of a line's text, or none where nothing is to be found.
-ByteScan ScanBytes(std::string_view content, bool utf8) {
+ByteScan ScanBytes(std::string_view content, bool utf8, bool countChars) {
   if (MayHoldStructure(content, utf8) || IsRuleByte(content[0])) {
-    return ScanBytesOneByOne(content, utf8);
+    return ScanBytesOneByOne(content, utf8, countChars);
   }
   ByteScan scan;
   scan.ruleBytesOnly = false;
@@ -310,7 +318,12 @@ std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader, 
 
 void ReadLineShape(std::string_view content, const CharReader& reader, std::uint32_t indent,
                    bool countChars, std::size_t listMarker, LineFeatures& features) {
-  const ByteScan scan = ScanBytes(content, reader.IsUtf8());
+  const ByteScan scan = ScanBytes(content, reader.IsUtf8(), countChars);
+  for (std::size_t cell = 0; cell < scan.columnStarts.size() && scan.columnStarts[cell] > 0;
+       ++cell) {
+    features.columnStarts[cell] =
+        static_cast<std::uint16_t>(std::min<std::size_t>(indent + scan.columnStarts[cell], 65535));
+  }
   features.separator = scan.ruleBytesOnly;
   features.tableRow = IsTableRow(content, scan);
   features.widestGap = static_cast<std::uint8_t>(std::min<std::size_t>(scan.widestGap, 255));
