@@ -34,6 +34,16 @@ constexpr std::uint64_t kFewestEdges = 3;
 constexpr std::uint64_t kStatisticsLead = 1 << 19;
 // A text in UTF-16 or UTF-32 without a byte-order mark shows in this many of its first bytes.
 constexpr std::size_t kEncodingSample = 4096;
+// Words that end in a slash inside a line: "/usr/share/ holds".
+std::size_t SlashesBeforeSpaces(std::string_view content) {
+  std::size_t count = 0;
+  for (std::size_t at = content.find("/ "); at != std::string_view::npos;
+       at = content.find("/ ", at + 2)) {
+    count += at > 0 && content[at - 1] != ' ';
+  }
+  return count;
+}
+
 std::size_t Bin(std::size_t value, std::size_t last) {
   return std::min(value, last);
 }
@@ -86,6 +96,7 @@ struct TextAnalyzer::State {
   std::uint64_t softBreaks = 0;   // lines that end in a space and that their block goes on from
   std::uint64_t spaceEnds = 0;    // lines that end in a space
   std::uint64_t slashBreaks = 0;  // lines ending in a slash that a word goes on from
+  std::uint64_t slashesBeforeSpaces = 0;  // "/usr/share/ holds": a path ends in a slash in a line
   // Marks of Markdown: fences, headings, and links in its own form.
   std::uint64_t fences = 0;
   char openFence = '\0';  // while the lines read are inside fenced code
@@ -187,6 +198,7 @@ struct TextAnalyzer::State {
       // Markdown's own blocks stand at most three spaces in; deeper, they are examples of it.
       headings += features.markdownBlock && content.starts_with('#') && features.indent <= 3;
       links += content.find("](") != std::string_view::npos;
+      slashesBeforeSpaces += SlashesBeforeSpaces(content);
     }
     // The lines of fenced code, which look like anything, tell nothing of the wrapper: they
     // count as blank.
@@ -684,7 +696,10 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
   }
   found.justified = widened >= 5 && widened * 3 >= full;
   // Prose ends a line with a path now and then; a wrapper that breaks paths does so often.
-  found.slashBreaks = s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank;
+  // A wrapper that breaks only at spaces ends a line with a word that ends in a slash as seldom
+  // as it ends a line at any other space; one that breaks paths after their slashes, far oftener.
+  found.slashBreaks = (s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank) ||
+                      (s.slashBreaks >= 3 && s.slashBreaks > 2 * s.slashesBeforeSpaces);
   // Soft breaks mark most lines, and few lines end in a space where their block ends.
   found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
                  (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;
