@@ -21,9 +21,10 @@ def non_white(text):
 
 
 def key_function(family):
-    """How a line is compared: its text without white space, and for mail without quotation
-    marks too, since a converter keeps the prefix once on a joined line, or leaves it inside."""
-    if family == "mail":
+    """How a line is compared: its text without white space, and for mail and Markdown without
+    quotation marks too, since a converter keeps the prefix of a quoted block once on a joined
+    line, or leaves it inside."""
+    if family in ("mail", "markdown"):
         return lambda line: non_white(line).replace(">", "")
     return non_white
 
