@@ -7,54 +7,6 @@ namespace linejoin::cli {
 
 namespace {
 
-std::string_view Name(Layout layout) {
-  switch (layout) {
-    case Layout::kIndent:
-      return "indent";
-    case Layout::kBlank:
-      return "blank";
-    case Layout::kFlush:
-      return "flush";
-    case Layout::kMixed:
-      return "mixed";
-  }
-  return "?";
-}
-
-std::string_view Name(Encoding encoding) {
-  switch (encoding) {
-    case Encoding::kSingleByte:
-      return "single-byte";
-    case Encoding::kUtf8:
-      return "UTF-8";
-    case Encoding::kUtf16Le:
-      return "UTF-16LE";
-    case Encoding::kUtf16Be:
-      return "UTF-16BE";
-    case Encoding::kUtf32Le:
-      return "UTF-32LE";
-    case Encoding::kUtf32Be:
-      return "UTF-32BE";
-  }
-  return "?";
-}
-
-std::string_view Name(LineEnding ending) {
-  switch (ending) {
-    case LineEnding::kCrLf:
-      return "CR LF";
-    case LineEnding::kLf:
-      return "LF";
-    case LineEnding::kCr:
-      return "CR";
-    case LineEnding::kMixed:
-      return "mixed";
-    case LineEnding::kNone:
-      return "none";
-  }
-  return "?";
-}
-
 // " 3:54 7:52": the widths that differ from the text's, each after its index from 1.
 template <typename Widths>
 std::string NumberedWidths(const Widths& widths) {
@@ -106,8 +58,7 @@ std::string ExplainLine(std::string_view file, const ConversionReport& report) {
     if (found->width == 0) {
       line += "no wrap width";
     } else {
-      line += "width " + std::to_string(found->width) +
-              (found->unit == CountingUnit::kChars ? " characters" : " bytes");
+      line += "width " + std::to_string(found->width) + " " + std::string(Name(found->unit));
     }
     line += DocumentStyle(*found);
     line += ", layout " + std::string(Name(found->layout)) + ", encoding " +

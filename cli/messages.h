@@ -5,22 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "convert/failures/failure_line.h"
+
 namespace linejoin::cli {
 
-// `name` as GNU tools show a file name in a message: unchanged when the shell would take it as
-// it is, otherwise in quotes, with control characters, DEL, C1 controls, line separators and
-// bytes that are not UTF-8 written as $'\n' or $'\033'; the result never drives a terminal.
-std::string QuoteName(std::string_view name);
-
-// The file name a message shows: "standard input" or "standard output" for "-", else QuoteName.
-std::string MessageName(std::string_view name, bool isOutput);
+using linejoin::MessageName;
+using linejoin::QuoteName;
 
 // One line without its newline: "linejoin-cli: out.txt: I/O error 112 (No space left on
-// device)." The file is the one the failure names, else `input` for failures of reading and
-// `output` for failures of writing (and `input` for a failure not of this system, such as a
-// thread's); "-" stands for the standard streams, an empty name for none. The line names the file
-// once: "Cannot open file NAME" is said as "NAME: Cannot open file". A reason that says the
-// message again is left out.
+// device)." FailureText after the program's name.
 std::string FailureLine(const std::exception& failure, std::string_view input,
                         std::string_view output);
 

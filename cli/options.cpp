@@ -46,7 +46,6 @@ struct OptionEntry {
 };
 
 // Limits that keep a mistyped number from meaning something absurd.
-constexpr std::size_t kMaxWidth = 100000;
 constexpr std::size_t kMaxJobs = 1024;
 
 constexpr std::array<OptionEntry, 14> kOptions{{
@@ -277,7 +276,7 @@ CommandLine ParseCommandLine(int argc, char* const argv[]) {
         line.mode.automatic = false;
         break;
       case kWidth:
-        unwrap.width = ParseNumber(entry, value, kMaxWidth);
+        unwrap.width = ParseNumber(entry, value, kMaxWrapWidth);
         break;
       case kLayout:
         unwrap.layout = ParseChoice<Layout>(

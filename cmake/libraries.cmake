@@ -22,6 +22,11 @@ function(linejoin_core_library name)
   add_library(linejoin::${name} ALIAS linejoin_${name})
   linejoin_stage_headers(linejoin_${name})
   target_compile_features(linejoin_${name} PUBLIC cxx_std_20)
+  # The archive of the whole core may be linked into shared objects (the Python module); calls
+  # within it stay direct, as in a program, since nothing is meant to interpose on them.
+  set_target_properties(linejoin_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(linejoin_${name} PRIVATE
+    $<$<CXX_COMPILER_ID:GNU>:-fno-semantic-interposition>)
   list(TRANSFORM arg_USES PREPEND linejoin::)
   list(TRANSFORM arg_USES_PRIVATELY PREPEND linejoin::)
   target_link_libraries(linejoin_${name}

@@ -82,6 +82,13 @@ class EEncodingError : public Exception {
   using Exception::Exception;
 };
 
+// Options that cannot go together or a value an option does not take, given to the library:
+// "width takes a whole number from 1 to 100000, not 0", "width cannot be used with fixed".
+class EOptionError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 // The message an input/output code stands for: "File not found", ..., "I/O error 112".
 std::string InOutMessage(int code);
 

@@ -7,20 +7,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "convert/text/text_kinds.h"
+
 namespace linejoin {
 
-enum class LineEnding { kCrLf, kLf, kCr, kMixed, kNone };
-enum class CountingUnit { kChars, kBytes };
-enum class Layout { kIndent, kBlank, kFlush, kMixed };
-enum class Encoding { kSingleByte, kUtf8, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be };
 // How the letters of a text are told apart: by their UTF-8 code points, or by the bytes of a
 // single-byte Cyrillic code page.
 enum class Script : std::uint8_t { kUtf8, kWindows1251, kKoi8R };
-// How kept breaks are written: with their own bytes, or all as LF or CR LF.
-enum class EolChoice { kKeep, kLf, kCrLf };
-// The markup a text is written in: none found (quoting prefixes are still read), Markdown, or
-// none at all because the user said so (only white space is changed, no prefix is read).
-enum class Markup : std::uint8_t { kPlain, kMarkdown, kNone };
 
 // The deepest level of quoting whose lines get a wrap width of their own; deeper ones share it.
 inline constexpr std::size_t kQuoteWidthLevels = 4;

@@ -10,14 +10,16 @@
 
 namespace linejoin {
 
-UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSink& sink) {
+UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSink& sink,
+                    std::size_t threads) {
   constexpr std::size_t kAnalysisStep = 64 * 1024;
   TextAnalyzer analyzer;
   for (std::size_t at = 0; at < text.size() && !analyzer.HasStatistics(); at += kAnalysisStep) {
     analyzer.Feed(text.substr(at, kAnalysisStep));
   }
   UnwrapReport report{analyzer.Result(options), {}};
-  ParallelUnwrapper unwrapper(report.conventions, options, DefaultUnwrapThreads());
+  ParallelUnwrapper unwrapper(report.conventions, options,
+                              threads != 0 ? threads : DefaultUnwrapThreads());
   unwrapper.Feed(text, sink);
   unwrapper.Finish(sink);
   report.stats = unwrapper.Stats();
