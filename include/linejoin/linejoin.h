@@ -23,12 +23,12 @@ namespace linejoin {
 // mode cannot be given with `fixed`.
 struct Options {
   bool fixed = false;
-  std::optional<std::size_t> width;  // the wrap width in the counting unit, 1 to kMaxWrapWidth
-  std::optional<Layout> layout;      // kIndent, kBlank or kFlush
-  std::optional<CountingUnit> count;
-  std::optional<EolChoice> eol;  // how kept breaks are written; kKeep when empty
-  bool dehyphenate = false;      // remove the hyphen of a word split across lines
-  std::optional<Markup> markup;  // kMarkdown, or kNone: change white space only
+  std::optional<std::size_t> width = {};  // the wrap width in the counting unit, 1 to kMaxWrapWidth
+  std::optional<Layout> layout = {};      // kIndent, kBlank or kFlush
+  std::optional<CountingUnit> count = {};
+  std::optional<EolChoice> eol = {};  // how kept breaks are written; kKeep when empty
+  bool dehyphenate = false;           // remove the hyphen of a word split across lines
+  std::optional<Markup> markup = {};  // kMarkdown, or kNone: change white space only
 };
 
 // Raises EOptionError when `options` cannot run: a width out of range, a layout or markup an

@@ -4,6 +4,9 @@
 set -uo pipefail
 shopt -s extglob
 readonly PROGRAM=$1 CASE=$2
+# The tables of cases the library's tests share with these.
+CASES=$(cd "$(dirname "$0")/../cases" && pwd) || exit 1
+readonly CASES
 WORK=$(mktemp -d)
 readonly WORK
 trap 'chattr -i "$WORK"/* 2>/dev/null; umount "$WORK/small" 2>/dev/null; rm -rf "$WORK"' EXIT
@@ -872,6 +875,41 @@ PY
     wait
     [ "$(cat screen.txt)" = "b''" ] || fail "one file's run showed: $(cat screen.txt)"
     same_bytes out.txt "$JOINED"
+    ;;
+  shared_cases)
+    # The rows of tests/cases/, which the Python module's tests run through the library: the
+    # same conversions byte for byte, the same failures, the same options refused.
+    cp "$CASES"/*.txt .
+    while IFS=$'\t' read -r name options input expected; do
+      case "$name" in '#'* | '') continue ;; esac
+      argv=()
+      [ "$options" = - ] || read -ra argv <<<"$options"
+      "$PROGRAM" "${argv[@]}" "$input" out.txt 2>/dev/null || fail "$name: exit $?"
+      cmp -s out.txt "$expected" || fail "$name: wrote $(od -c out.txt | head -3)"
+    done <"$CASES/conversions.tsv"
+    mkdir folder
+    while IFS=$'\t' read -r name input output named message errno _; do
+      case "$name" in '#'* | '') continue ;; esac
+      input=${input/@missing/missing} output=${output/@missing/missing}
+      input=${input/@folder/folder} output=${output/@folder/folder}
+      input=${input/@out/out.txt} output=${output/@out/out.txt}
+      rm -f out.txt
+      [ "$named" = input ] && file=$input || file=$output
+      if [ "$errno" = - ]; then
+        expect_failure 1 "$file: $message" - "$input" "$output"
+      else
+        reason=$(python3 -c 'import errno, os, sys; print(os.strerror(getattr(errno, sys.argv[1])))' "$errno")
+        expect_failure 1 "$file: $message" "$reason" "$input" "$output"
+      fi
+      [ "$named" = output ] || [ ! -e out.txt ] || fail "$name: an output was made"
+    done <"$CASES/failures.tsv"
+    while IFS=$'\t' read -r option bad takes good; do
+      case "$option" in '#'* | '') continue ;; esac
+      [ "$bad" = - ] || expect_usage_error "--$option takes $takes, not '$bad'" "--$option=$bad" in.txt out.txt
+      given=--$option
+      [ "$good" = - ] || given=--$option=$good
+      expect_usage_error "--$option cannot be used with --fixed" --fixed "$given" in.txt out.txt
+    done <"$CASES/options.tsv"
     ;;
   *)
     fail "unknown case $CASE"
