@@ -11,14 +11,25 @@ readonly BUILD_FUZZ=build-fuzz  # the libFuzzer target, where clang is to be had
 JOBS=$(nproc)
 readonly JOBS
 
+# Debian's Python, for which its python3-* packages install: the module is built for it and its
+# tests run on it, whatever other python3 comes first on PATH.
+readonly PYTHON=/usr/bin/python3
+
 readonly BASE_PACKAGES=(cmake make g++ qt6-base-dev qt6-translations-l10n fonts-liberation)
+# The Python module: pybind11 and the headers of Debian's Python 3.
+readonly PYTHON_PACKAGES=(python3 python3-dev pybind11-dev)
 # man-db and groff-base render the manual pages; dpkg-dev's dpkg-shlibdeps lets the package test
-# build the package.
+# build the packages; pkg-config builds a program against the installed library; pytest runs the
+# module's tests, and Dask's distributed the cluster of the example's test.
 readonly TEST_PACKAGES=(libgtest-dev clang-format clang libclang-rt-14-dev e2fsprogs util-linux python3
-  man-db groff-base dpkg-dev binutils)
-readonly BENCH_PACKAGES=(libbenchmark-dev time bc)
-# dpkg-dev: dpkg-shlibdeps finds the package's dependencies; lintian checks the package.
-readonly PACKAGE_PACKAGES=(dpkg-dev binutils gzip lintian)
+  man-db groff-base dpkg-dev binutils pkg-config "${PYTHON_PACKAGES[@]}" python3-pytest python3-dask
+  python3-distributed)
+readonly BENCH_PACKAGES=(libbenchmark-dev time bc "${PYTHON_PACKAGES[@]}")
+# dpkg-dev: dpkg-shlibdeps finds the packages' dependencies; lintian checks the packages.
+readonly PACKAGE_PACKAGES=(dpkg-dev binutils gzip lintian "${PYTHON_PACKAGES[@]}")
+# The configuration of a build with the Python module, and of one without.
+readonly WITH_PYTHON=(-DLINEJOIN_BUILD_PYTHON=ON -DPython3_EXECUTABLE="$PYTHON")
+readonly WITHOUT_PYTHON=(-DLINEJOIN_BUILD_PYTHON=OFF)
 
 # The wrappers and baselines of the quality evaluation, and the manuals its prose comes from;
 # then the renderers of its documents, the Markdown renderer that checks them, and the packages
@@ -94,7 +105,7 @@ run_fuzzer() {
     return
   fi
   configure_and_build "$BUILD_FUZZ" -DCMAKE_CXX_COMPILER=clang++ -DLINEJOIN_FUZZ=ON \
-    -DLINEJOIN_BUILD_UI=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_TESTS=OFF
+    -DLINEJOIN_BUILD_UI=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_TESTS=OFF "${WITHOUT_PYTHON[@]}"
   # Compares JoinLines with the byte-at-a-time model on whatever inputs it finds.
   "$BUILD_FUZZ/tests/fuzz/join_lines_fuzzer" -max_total_time=20 -print_final_stats=0 2>&1 | tail -n 1
   # The automatic mode: only white space changes, the cut changes nothing, the model agrees.
@@ -106,41 +117,48 @@ run_tests() {
   check_format
   run_fuzzer
   configure_and_build "$BUILD_ASAN" -DCMAKE_BUILD_TYPE=Debug -DLINEJOIN_SANITIZE=ON \
-    -DLINEJOIN_BUILD_TESTS=ON -DLINEJOIN_BUILD_UI=OFF -DLINEJOIN_BUILD_BENCH=OFF
+    -DLINEJOIN_BUILD_TESTS=ON -DLINEJOIN_BUILD_UI=OFF -DLINEJOIN_BUILD_BENCH=OFF "${WITHOUT_PYTHON[@]}"
   run_ctest "$BUILD_ASAN" -L core
-  configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=ON -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=ON
+  configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=ON -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=ON \
+    "${WITH_PYTHON[@]}"
   run_ctest "$BUILD"
   # The core's tests count twice: once under the sanitizers, once in the Release build.
   echo "tests: $PASSED passed, $FAILED failed, $SKIPPED skipped"
 }
 
-# Builds the Debian package into build/ and checks it with lintian, which fails on errors only.
+# Builds the Debian packages into build/ (the program, liblinejoin-dev and python3-linejoin) and
+# checks each with lintian, which fails on errors only.
 build_package() {
   ensure_packages "${BASE_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}"
-  configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=ON
-  rm -f "$BUILD"/linejoin_*.deb
+  configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=ON \
+    "${WITH_PYTHON[@]}"
+  rm -f "$BUILD"/linejoin_*.deb "$BUILD"/liblinejoin-dev_*.deb "$BUILD"/python3-linejoin_*.deb
   cpack --config "$BUILD/CPackConfig.cmake" -B "$BUILD" >/dev/null
-  local deb
-  deb=$(realpath "$BUILD"/linejoin_*.deb)
-  echo "build.sh: package $deb"
-  local root=()
+  local root=() deb
   [ "$(id -u)" -ne 0 ] || root=(--allow-root)
-  lintian "${root[@]}" --display-info --pedantic "$deb"
-  echo "build.sh: lintian found no error in $deb"
+  for deb in "$BUILD"/linejoin_*.deb "$BUILD"/liblinejoin-dev_*.deb "$BUILD"/python3-linejoin_*.deb; do
+    deb=$(realpath "$deb")
+    echo "build.sh: package $deb"
+    lintian "${root[@]}" --display-info --pedantic "$deb"
+    echo "build.sh: lintian found no error in $deb"
+  done
 }
 
 case "${1:-}" in
   run)
     ensure_packages "${BASE_PACKAGES[@]}"
-    configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=ON
+    configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=ON \
+      "${WITHOUT_PYTHON[@]}"
     exec "$BUILD/ui/linejoin"
     ;;
   test) run_tests ;;
   bench)
     ensure_packages "${BASE_PACKAGES[@]}" "${BENCH_PACKAGES[@]}"
-    configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=ON -DLINEJOIN_BUILD_UI=ON
+    configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=ON -DLINEJOIN_BUILD_UI=ON \
+      "${WITH_PYTHON[@]}"
     bench/run.sh "$BUILD"
     bench/batch.sh "$BUILD"
+    "$PYTHON" bench/python_speed.py "$BUILD"
     ;;
   package) build_package ;;
   quality)
@@ -149,7 +167,8 @@ case "${1:-}" in
     case " $* " in
       *" --held-out "* | *" --held-out-failures "*) ensure_packages "${HELD_OUT_PACKAGES[@]}" ;;
     esac
-    configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=OFF
+    configure_and_build "$BUILD" -DLINEJOIN_BUILD_TESTS=OFF -DLINEJOIN_BUILD_BENCH=OFF -DLINEJOIN_BUILD_UI=OFF \
+      "${WITHOUT_PYTHON[@]}"
     bench/quality/run.sh "$BUILD" "$@"
     ;;
   *) usage ;;

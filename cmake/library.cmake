@@ -46,3 +46,13 @@ string(REGEX REPLACE "/$" "" linejoin_pc_to_prefix "${linejoin_pc_to_prefix}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/linejoin.pc.in ${PROJECT_BINARY_DIR}/linejoin.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/linejoin.pc DESTINATION ${linejoin_libdir}/pkgconfig
   COMPONENT dev)
+
+# A stripped archive still carries the compiler's notes in each object; Debian drops them.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(
+      COMMAND \"${CMAKE_STRIP}\" --strip-debug --remove-section=.comment --remove-section=.note
+              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${linejoin_libdir}/$<TARGET_FILE_NAME:linejoin_archive>\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+" COMPONENT dev)

@@ -1,12 +1,14 @@
 #!/bin/sh
-# Builds the Debian package from a finished build into a temporary folder and checks its file
-# list, its control fields and the files that must be right inside it. Installs nothing.
-# Usage: package_test.sh CPACK_CONFIG VERSION SOURCE_DIR
+# Builds the Debian packages from a finished build into a temporary folder and checks their file
+# lists, their control fields and the files that must be right inside them. Installs nothing.
+# Usage: package_test.sh CPACK_CONFIG VERSION SOURCE_DIR PYTHON
+# (PYTHON: the Python interpreter the module was built for, or - when it was not built)
 set -u
 
 config=$1
 version=$2
 source_dir=$3
+python=$4
 status=0
 
 fail() {
@@ -14,7 +16,7 @@ fail() {
   status=1
 }
 
-for tool in cpack dpkg-deb dpkg-shlibdeps readelf; do
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-architecture readelf nm; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is missing (Debian packages cmake, dpkg-dev and binutils)"
     exit 77
@@ -91,4 +93,74 @@ head -n 1 "$source_dir/packaging/changelog" | grep -qF "linejoin ($version)" ||
   fail "packaging/changelog's first entry is not $version"
 
 [ "$status" -eq 0 ] && echo "package: $(basename "$deb"), $(wc -l <"$work/files") files, Depends: $depends"
+
+# package_files DEB LIST: the package's files are those of LIST, each owned by root, and it
+# carries the project's copyright file and changelog in its own folder.
+package_files() {
+  name=$(dpkg-deb -f "$1" Package)
+  dpkg-deb -c "$1" >"$work/$name.contents" || fail "$name: dpkg-deb -c failed"
+  awk '$1 !~ /^d/ { print $6 }' "$work/$name.contents" | sort >"$work/$name.files"
+  sort "$2" | diff -u - "$work/$name.files" >&2 || fail "$name: its files differ from the list"
+  awk '$2 != "root/root" { print $6 }' "$work/$name.contents" | grep . >&2 && fail "$name: files not owned by root"
+  dpkg-deb -x "$1" "$work/$name" || fail "$name: dpkg-deb -x failed"
+  cmp -s "$work/$name/usr/share/doc/$name/copyright" "$source_dir/packaging/copyright" ||
+    fail "$name: the copyright file is not packaging/copyright"
+  [ "$(dpkg-deb -f "$1" Version)" = "$version" ] || fail "$name: Version $(dpkg-deb -f "$1" Version)"
+}
+
+# The library for developers: the static archive, its headers, its CMake and pkg-config files.
+dev="$work/liblinejoin-dev_${version}_${arch}.deb"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+cat >"$work/expected-dev" <<LIST
+./usr/include/linejoin/failure_line.h
+./usr/include/linejoin/failures.h
+./usr/include/linejoin/linejoin.h
+./usr/include/linejoin/text_kinds.h
+./usr/lib/$multiarch/cmake/linejoin/linejoin-config-version.cmake
+./usr/lib/$multiarch/cmake/linejoin/linejoin-config.cmake
+./usr/lib/$multiarch/cmake/linejoin/linejoin-targets-release.cmake
+./usr/lib/$multiarch/cmake/linejoin/linejoin-targets.cmake
+./usr/lib/$multiarch/liblinejoin.a
+./usr/lib/$multiarch/pkgconfig/linejoin.pc
+./usr/share/doc/liblinejoin-dev/changelog.gz
+./usr/share/doc/liblinejoin-dev/copyright
+LIST
+package_files "$dev" "$work/expected-dev"
+[ "$(dpkg-deb -f "$dev" Section)" = libdevel ] || fail "liblinejoin-dev: Section $(dpkg-deb -f "$dev" Section)"
+case "$(dpkg-deb -f "$dev" Depends)" in
+  libstdc++-*-dev*) ;;
+  *) fail "liblinejoin-dev does not depend on the C++ library to link with: $(dpkg-deb -f "$dev" Depends)" ;;
+esac
+grep -qx "Version: $version" "$work/liblinejoin-dev/usr/lib/$multiarch/pkgconfig/linejoin.pc" ||
+  fail "linejoin.pc is not of version $version"
+nm -A "$work/liblinejoin-dev/usr/lib/$multiarch/liblinejoin.a" 2>/dev/null | grep -q ' T .*ConvertInPlace' ||
+  fail "liblinejoin.a does not define the library's functions"
+
+# The Python module: the package and its extension, for the one version of Python it was built for.
+if [ "$python" != - ]; then
+  py="$work/python3-linejoin_${version}_${arch}.deb"
+  extension=$("$python" -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUFFIX"))')
+  cat >"$work/expected-python" <<LIST
+./usr/lib/python3/dist-packages/linejoin/__init__.py
+./usr/lib/python3/dist-packages/linejoin/_linejoin$extension
+./usr/share/doc/python3-linejoin/changelog.gz
+./usr/share/doc/python3-linejoin/copyright
+LIST
+  package_files "$py" "$work/expected-python"
+  depends=$(dpkg-deb -f "$py" Depends)
+  for library in "python3 (>= " "python3 (<< " "libc6 " "libstdc++6 "; do
+    case ", $depends" in
+      *", $library"*) ;;
+      *) fail "python3-linejoin's Depends does not name $library: $depends" ;;
+    esac
+  done
+  readelf -S "$work/python3-linejoin/usr/lib/python3/dist-packages/linejoin/_linejoin$extension" |
+    grep -qE '\.symtab|\.debug_' && fail "the extension is not stripped"
+  # The packaged module works as it is: stripped, from its own folder.
+  PYTHONPATH="$work/python3-linejoin/usr/lib/python3/dist-packages" "$python" -c '
+import linejoin
+assert linejoin.unwrap("the keeper lit\nthe lamp.\n", width=14) == "the keeper lit the lamp.\n"
+assert linejoin.__file__.startswith(__import__("sys").argv[1])' "$work/python3-linejoin" ||
+    fail "the packaged module does not convert"
+fi
 exit "$status"
