@@ -138,6 +138,11 @@ line. It changes nothing but the line breaks that only wrap a paragraph.
 This package holds the module linejoin for Python 3: unwrap a str or bytes,
 convert a file or replace it safely, and read what the analysis found, on
 many threads at once.")
+  # Python compiles the module's files when the package is installed or imported, and those
+  # compiled files go when it is removed, as with Debian's own modules.
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/packaging/python3-linejoin/postinst
+    ${PROJECT_SOURCE_DIR}/packaging/python3-linejoin/prerm)
   # The extension is built for this one version of Python; its libraries come from shlibdeps.
   math(EXPR linejoin_python_next "${Python3_VERSION_MINOR} + 1")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS

@@ -39,6 +39,8 @@ $libdir/cmake/linejoin/linejoin-targets-CONFIG.cmake
 $libdir/cmake/linejoin/linejoin-targets.cmake
 $libdir/liblinejoin.a
 $libdir/pkgconfig/linejoin.pc
+./share/doc/liblinejoin-dev/changelog.gz
+./share/doc/liblinejoin-dev/copyright
 LIST
 diff -u "$work/expected" "$work/files" >&2 || fail "the installed files differ from the list above"
 

@@ -154,6 +154,11 @@ LIST
       *) fail "python3-linejoin's Depends does not name $library: $depends" ;;
     esac
   done
+  # What Python compiles of the module's files is no package's file: the package removes it.
+  dpkg-deb -I "$py" prerm | grep -q '^	py3clean -p python3-linejoin$' ||
+    fail "python3-linejoin does not remove the files Python compiled"
+  dpkg-deb -I "$py" postinst | grep -q '^	py3compile -p python3-linejoin$' ||
+    fail "python3-linejoin does not compile its Python files"
   readelf -S "$work/python3-linejoin/usr/lib/python3/dist-packages/linejoin/_linejoin$extension" |
     grep -qE '\.symtab|\.debug_' && fail "the extension is not stripped"
   # The packaged module works as it is: stripped, from its own folder.
