@@ -1,8 +1,12 @@
 // The library's Unwrap over the 64 MiB of wrapped Russian text of unwrap_bench, as a caller of
 // the library makes it: a new string each time, and into a Sink. The floor the Python module's
-// unwrap is measured against (bench/python_speed.py).
+// unwrap is measured against (bench/python_speed.py, which hands over the same text in the file
+// named by LINEJOIN_BENCH_TEXT, so that it need not be made again for each run).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "cyrillic_text.h"
@@ -10,8 +14,16 @@
 
 namespace {
 
+std::string ReadOrMakeText() {
+  if (const char* file = std::getenv("LINEJOIN_BENCH_TEXT")) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  return linejoin::bench::CyrillicWrappedText(64 << 20);
+}
+
 const std::string& Text64MiB() {
-  static const std::string text = linejoin::bench::CyrillicWrappedText(64 << 20);
+  static const std::string text = ReadOrMakeText();
   return text;
 }
 
