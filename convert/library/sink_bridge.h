@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,9 @@ class SinkBridge final : public ByteSink {
       Pass({block_.data(), held});
     }
   }
+
+  // Drops what is gathered and not yet handed over.
+  void Discard() noexcept { Empty(); }
 
   std::uint64_t BytesPut() const noexcept { return passed_ + Held(); }
 

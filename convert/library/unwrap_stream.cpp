@@ -43,6 +43,14 @@ struct UnwrapStream::State {
     std::string().swap(lead);
   }
 
+  // Ready for the next text after a failure: what the failed text left is dropped, so that none
+  // of it goes out with the next.
+  void Abandon() {
+    bridge.Discard();
+    joiner = LineJoiner();
+    Reset();
+  }
+
   // Ready for the next text.
   void Reset() {
     bytesRead = 0;
@@ -77,37 +85,47 @@ UnwrapStream::~UnwrapStream() = default;
 
 void UnwrapStream::Feed(std::string_view piece) {
   State& s = *state_;
-  s.bytesRead += piece.size();
-  if (s.options.fixed) {
-    s.joiner.Feed(piece, s.bridge);
-    return;
-  }
-  if (s.unwrapper) {
+  try {
+    s.bytesRead += piece.size();
+    if (s.options.fixed) {
+      s.joiner.Feed(piece, s.bridge);
+      return;
+    }
+    if (s.unwrapper) {
+      s.unwrapper->Feed(piece, s.bridge);
+      return;
+    }
+    s.Analyse(piece);
+    if (!s.analyzer->HasStatistics() && s.lead.size() + piece.size() < kLeadSize) {
+      s.lead.append(piece);
+      return;
+    }
+    s.Start();
     s.unwrapper->Feed(piece, s.bridge);
-    return;
+  } catch (...) {
+    s.Abandon();
+    throw;
   }
-  s.Analyse(piece);
-  if (!s.analyzer->HasStatistics() && s.lead.size() + piece.size() < kLeadSize) {
-    s.lead.append(piece);
-    return;
-  }
-  s.Start();
-  s.unwrapper->Feed(piece, s.bridge);
 }
 
 Report UnwrapStream::Finish() {
   State& s = *state_;
   Report report;
-  if (s.options.fixed) {
-    s.joiner.Finish(s.bridge);
-  } else {
-    if (!s.unwrapper) {
-      s.Start();
+  try {
+    if (s.options.fixed) {
+      s.joiner.Finish(s.bridge);
+    } else {
+      if (!s.unwrapper) {
+        s.Start();
+      }
+      s.unwrapper->Finish(s.bridge);
+      report.analysis = ToAnalysis(s.conventions, s.unwrapper->Stats());
     }
-    s.unwrapper->Finish(s.bridge);
-    report.analysis = ToAnalysis(s.conventions, s.unwrapper->Stats());
+    s.bridge.Flush();
+  } catch (...) {
+    s.Abandon();
+    throw;
   }
-  s.bridge.Flush();
   report.bytesRead = s.bytesRead;
   report.bytesWritten = s.bridge.BytesPut() - s.writtenBefore;
   s.Reset();

@@ -97,8 +97,8 @@ Analysis Explain(std::string_view text, const Options& options = {});
 // then Finish. The output is that of Unwrap over the whole text wherever it was cut, except where
 // the automatic mode's analysis needs more than the first 6 MiB of a text (lines longer than a
 // few hundred KiB): it then decides from those. Until the analysis has what it needs (about
-// 512 KiB of lines) the pieces are held, and nothing is written. After Finish the stream takes a
-// new text.
+// 512 KiB of lines) the pieces are held, and nothing is written. After Finish, or after Feed or
+// Finish raised (the text under way is then dropped), the stream takes a new text.
 class UnwrapStream {
  public:
   explicit UnwrapStream(Sink& sink, const Options& options = {});

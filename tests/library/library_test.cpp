@@ -149,6 +149,50 @@ TEST(LibraryUnwrapStream, TakesANewTextAfterFinish) {
   EXPECT_EQ(two.analysis->width, 72U);
 }
 
+TEST(LibraryUnwrapStream, TakesANewTextAfterAFailureAndWritesNothingOfTheFailedOne) {
+  // A sink that fails once, on the first run it is handed, then keeps what it is given.
+  class FailingOnce final : public Sink {
+   public:
+    void Write(std::string_view bytes) override {
+      if (!failed) {
+        failed = true;
+        throw std::runtime_error("the disk is full");
+      }
+      text += bytes;
+    }
+    bool failed = false;
+    std::string text;
+  };
+  const std::string utf16("\xff\xfeh\0i\0\n\0", 8);
+  const std::string large = RussianText(2 << 20);
+  const std::string prose = Prose();
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed" : "automatic");
+    const Options options{.fixed = fixed};
+    FailingOnce sink;
+    UnwrapStream stream(sink, options);
+    if (!fixed) {
+      stream.Feed(utf16);
+      EXPECT_FAILURE(stream.Finish(), EEncodingError,
+                     "UTF-16 text is not supported: convert it to UTF-8 first");
+    }
+    EXPECT_THROW(
+        {
+          stream.Feed(large);
+          stream.Finish();
+        },
+        std::runtime_error);
+    stream.Feed(std::string_view(large).substr(0, 12345));  // a text left unfinished by a failure
+    sink.failed = false;
+    EXPECT_THROW(stream.Finish(), std::runtime_error);
+    stream.Feed(prose);
+    const Report report = stream.Finish();
+    EXPECT_EQ(sink.text, Unwrap(prose, options));
+    EXPECT_EQ(report.bytesRead, prose.size());
+    EXPECT_EQ(report.bytesWritten, sink.text.size());
+  }
+}
+
 TEST(LibraryOptions, RefusesWhatCannotRunWithTheLibrarysMessage) {
   const struct {
     Options options;
