@@ -5,6 +5,7 @@ import errno
 import os
 import pickle
 import stat
+import sys
 import threading
 
 import pytest
@@ -221,13 +222,33 @@ def test_threads_converting_at_once_give_what_one_gives():
     assert all(result.count(b"\n") * 3 < text.count(b"\n") for result, text in zip(results, texts))
 
 
-def test_the_conversion_lets_other_threads_run():
-    # Were the GIL held while converting, this thread could not count until the other returned.
-    text = b"".join(wrapped_texts(1, 60000))  # about 25 MiB
-    counted = 0
-    worker = threading.Thread(target=linejoin.unwrap, args=(text,))
-    worker.start()
-    while worker.is_alive():
-        counted += 1
-    worker.join()
-    assert counted > 1000
+@pytest.mark.parametrize("call", ["unwrap", "explain", "convert_file"])
+def test_the_conversion_lets_other_threads_run(call, tmp_path):
+    # The interpreter is told not to switch threads on its own, so this thread runs again before
+    # the conversion ends only if the conversion gave the GIL up.
+    text = b"".join(wrapped_texts(1, 30000))  # about 13 MiB
+    (tmp_path / "in.txt").write_bytes(text)
+    convert = {
+        "unwrap": lambda: linejoin.unwrap(text),
+        "explain": lambda: linejoin.explain(text),
+        "convert_file": lambda: linejoin.convert_file(tmp_path / "in.txt", tmp_path / "out.txt"),
+    }[call]
+    finished = threading.Event()
+    ran_meanwhile = 0
+
+    def worker():
+        convert()
+        finished.set()
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(1000)
+    try:
+        thread = threading.Thread(target=worker)
+        thread.start()
+        while not finished.is_set():
+            ran_meanwhile += 1
+            finished.wait(0.001)
+        thread.join()
+    finally:
+        sys.setswitchinterval(interval)
+    assert ran_meanwhile > 0
