@@ -74,8 +74,9 @@ struct Report {
   std::optional<Analysis> analysis;  // empty for the fixed rule
 };
 
-// Where a conversion writes: the converted bytes in order, in runs of any size. Write may raise;
-// the failure ends the conversion and passes through to its caller.
+// Where a conversion writes: the converted bytes in order, in runs of any size, always on the
+// thread that called the conversion. Write may raise; the failure ends the conversion and passes
+// through to its caller.
 class Sink {
  public:
   virtual ~Sink() = default;
