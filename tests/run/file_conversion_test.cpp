@@ -154,22 +154,27 @@ TEST(SameFile, AChangeAnotherProgramMakesMeanwhileIsKept) {
       SCOPED_TRACE(std::string(front.name) + ", " + change.why);
       TempDir dir;
       const std::string book = dir.File("book.txt");
-      WriteFile(book, text);
-      const int status = testing::WhileStoppedMidRun(
-          dir.Path(),
-          [&] {
-            try {
-              front.run(book);
-            } catch (const EFileChangedError& failure) {
-              return failure.FileName().ends_with("book.txt") ? 3 : 1;
-            } catch (const EReadError&) {
-              return 4;  // cut short while it was still being read
-            } catch (...) {
-              return 1;
-            }
-            return 0;
-          },
-          [&](pid_t) { change.make(book); });
+      // A run that ends before it is stopped mid-run (a busy machine may keep this process from
+      // looking at the folder for that long) shows nothing: it is tried again on a new book.
+      int status = -1;
+      for (int attempt = 0; attempt < 5 && status == -1; ++attempt) {
+        WriteFile(book, text);
+        status = testing::WhileStoppedMidRun(
+            dir.Path(),
+            [&] {
+              try {
+                front.run(book);
+              } catch (const EFileChangedError& failure) {
+                return failure.FileName().ends_with("book.txt") ? 3 : 1;
+              } catch (const EReadError&) {
+                return 4;  // cut short while it was still being read
+              } catch (...) {
+                return 1;
+              }
+              return 0;
+            },
+            [&](pid_t) { change.make(book); });
+      }
       ASSERT_TRUE(WIFEXITED(status)) << status;
       EXPECT_TRUE(WEXITSTATUS(status) == 3 ||
                   (WEXITSTATUS(status) == 4 && change.left.size() == 10))
