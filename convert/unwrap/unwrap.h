@@ -1,6 +1,7 @@
 // The automatic mode on a whole text held in memory.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "convert/text/byte_sink.h"
@@ -14,8 +15,10 @@ struct UnwrapReport {
   UnwrapStats stats;
 };
 
-// Analyses `text`, then unwraps it into `sink` on as many threads as help: the whole-text form
-// of TextAnalyzer and ParallelUnwrapper.
+// Analyses `text`, then unwraps it into `sink` on `threads` threads, by default as many as help:
+// the whole-text form of TextAnalyzer and ParallelUnwrapper (of the Unwrapper on one thread).
 UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSink& sink);
+UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSink& sink,
+                    std::size_t threads);
 
 }  // namespace linejoin
