@@ -89,6 +89,8 @@ Opening OpeningOf(CharKind kind) {
   }
 }
 
+}  // namespace
+
 Closing ClosingOf(const CharReader& reader, std::string_view content) {
   std::size_t end = content.size();
   std::size_t length = 0;
@@ -138,6 +140,8 @@ Closing ClosingOf(const CharReader& reader, std::string_view content) {
   }
 }
 
+namespace {
+
 // Letters, and none lowercase: "CHAPTER IV", "ГЛАВА ПЕРВАЯ".
 bool IsAllCaps(const CharReader& reader, std::string_view content) {
   bool letters = false;
@@ -185,6 +189,10 @@ constexpr std::uint32_t kLongestLabel = 16;
 constexpr std::size_t kLongestHeading = 120;
 
 }  // namespace
+
+bool IsCapitalsHeading(const CharReader& reader, std::string_view content) {
+  return content.size() <= kLongestHeading && IsAllCaps(reader, content);
+}
 
 bool AddIndent(std::string_view text, std::uint32_t& columns) {
   for (const char c : text) {
@@ -336,7 +344,7 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   features.sectionNumber =
       !linked.empty() && linked[0] >= '0' && linked[0] <= '9' && StartsSectionNumber(linked);
   features.closing = ClosingOf(reader, content);
-  features.allCaps = content.size() <= kLongestHeading && IsAllCaps(reader, content);
+  features.allCaps = IsCapitalsHeading(reader, content);
 }
 
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars) {

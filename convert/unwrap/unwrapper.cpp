@@ -9,7 +9,9 @@
 
 #include "convert/failures/failures.h"
 #include "convert/text/line_splitter.h"
+#include "convert/unwrap/byte_index.h"
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/plain_lines.h"
 #include "convert/unwrap/unwrap_rules.h"
 
 namespace linejoin {
@@ -37,13 +39,33 @@ struct HeldLine {
   std::string copy;
 };
 
+// The splitter's breaks, found in the index of the piece.
+struct IndexedBreaks {
+  ByteIndex& index;
+  const char* piece;
+  std::size_t size;
+  const char* Next(const char* from) noexcept {
+    const std::size_t at = index.NextBreak(static_cast<std::size_t>(from - piece));
+    return at == size ? nullptr : piece + at;
+  }
+};
+
 }  // namespace
 
 struct Unwrapper::State {
+  State(const TextConventions& found, const UnwrapOptions& chosen, const OwnedLines& lines)
+      : conventions(found),
+        reading(ReadingOf(found)),
+        options(chosen),
+        tracker(found, lines.start),
+        owned(lines),
+        firstLine(lines.textStart),
+        index(reading.countChars, reading.script == Script::kUtf8) {}
+
   TextConventions conventions;
   LineReading reading;
   UnwrapOptions options;
-  BlockTracker tracker{{}, {}};
+  BlockTracker tracker;
   std::optional<BlockState> stateAt;
   LineSplitter splitter;
   UnwrapStats stats;
@@ -52,6 +74,7 @@ struct Unwrapper::State {
   std::uint64_t nextLineStart = 0;  // in the bytes fed
   bool lineOwned = true;            // of the line being taken, also of its later fragments
   bool firstLine = true;
+  ByteIndex index;  // of the piece being fed
 
   // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
   // its text written. The slot before `first` keeps the line before them, whose break is decided.
@@ -193,7 +216,10 @@ struct Unwrapper::State {
       if (firstLine && text.starts_with(kBom)) {
         text.remove_prefix(kBom.size());
       }
-      DescribeLine(text, reading, features);
+      if (firstLine || !line.inPiece ||
+          !DescribePlainLine(text, line.offset, index, reading, features)) {
+        DescribeLine(text, reading, features);
+      }
       tracker.Track(features);
       if (line.fragment) {
         fragmentedIndent = 0;
@@ -317,15 +343,8 @@ void CheckUnwrappable(const TextConventions& conventions) {
 
 Unwrapper::Unwrapper(const TextConventions& conventions, const UnwrapOptions& options,
                      const OwnedLines& owned)
-    : state_(std::make_unique<State>()) {
-  CheckUnwrappable(conventions);
-  state_->conventions = conventions;
-  state_->reading = ReadingOf(conventions);
-  state_->options = options;
-  state_->owned = owned;
-  state_->tracker = BlockTracker(conventions, owned.start);
-  state_->firstLine = owned.textStart;
-}
+    : state_(
+          (CheckUnwrappable(conventions), std::make_unique<State>(conventions, options, owned))) {}
 
 Unwrapper::~Unwrapper() = default;
 
@@ -334,7 +353,10 @@ void Unwrapper::Feed(std::string_view piece, ByteSink& sink) {
   s.sink = &sink;
   s.piece = piece;
   s.runBegin = s.runEnd = 0;
-  s.splitter.Feed(piece, [&s](const SplitLine& line) { s.TakeLine(line); });
+  s.index.Reset(piece);
+  IndexedBreaks breaks{s.index, piece.data(), piece.size()};
+  s.splitter.Feed(
+      piece, [&s](const SplitLine& line) { s.TakeLine(line); }, breaks);
   s.EndPiece();
 }
 
