@@ -7,9 +7,27 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "convert/text/byte_sink.h"
 #include "convert/unwrap/unwrap.h"
+
+namespace {
+
+// Lends all its memory as room, as the command line's output file lends its block.
+class MemorySink final : public linejoin::ByteSink {
+ public:
+  explicit MemorySink(std::size_t size) : memory_(size) {
+    LendRoom(memory_.data(), memory_.data() + memory_.size());
+  }
+  std::size_t Size() const { return static_cast<std::size_t>(RoomStart() - memory_.data()); }
+
+ private:
+  void Overflow(std::string_view) override { std::abort(); }  // never: the room is large enough
+  std::vector<char> memory_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2 && argc != 3) {
@@ -24,9 +42,8 @@ int main(int argc, char** argv) {
   }
   const std::string text = std::move(read).str();
   const std::size_t threads = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 1;
-  linejoin::StringSink sink;
-  sink.Text().reserve(text.size() + text.size() / 8);
+  MemorySink sink(2 * text.size() + 4096);
   linejoin::Unwrap(text, {}, sink, threads);
-  std::printf("%zu\n", sink.Text().size());
+  std::printf("%zu\n", sink.Size());
   return 0;
 }

@@ -1,6 +1,6 @@
 // DescribePlainLine. Why it gives what DescribeLine gives, step by step through DescribeLine and
 // ReadLineShape, for the lines it takes: a run of spaces, then a first character that is a letter
-// (CharReader), then text that holds no mark of the index ('|', tab, '$', and 0xE2 in UTF-8) and
+// (CharReader), then text that holds no mark of the scan ('|', tab, '$', and 0xE2 in UTF-8) and
 // no two spaces in a row, up to the trailing spaces and tabs; not "x)" (a letter and a bracket),
 // not "o" after a margin, no ':' at the end of the first word, no hyphen in it, and no '{', '}'
 // or '\' at the end of the text.
@@ -23,6 +23,7 @@
 // An empty line is blank with every other feature as a new LineFeatures has it.
 #include "convert/unwrap/plain_lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace linejoin {
@@ -35,17 +36,17 @@ bool IsBlankByte(char c) {
 
 }  // namespace
 
-bool DescribePlainLine(std::string_view line, std::size_t at, const ByteIndex& index,
-                       const LineReading& reading, LineFeatures& features) {
+bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineReading& reading,
+                       LineFeatures& features) {
   if (line.empty()) {
     features = LineFeatures{};
     return true;
   }
-  const std::size_t size = line.size();
-  if (!index.Covers(at, at + size)) {
+  if (!scan.facts) {
     return false;
   }
-  const std::size_t start = index.FirstNonSpace(at, at + size) - at;
+  const std::size_t size = line.size();
+  const std::size_t start = scan.textStart - scan.begin;
   if (start == size) {
     return false;  // only spaces: DescribeLine reads them soon enough
   }
@@ -62,13 +63,9 @@ bool DescribePlainLine(std::string_view line, std::size_t at, const ByteIndex& i
     return false;
   }
   const char last = content.back();
-  if (last == '{' || last == '}' || last == '\\') {
-    return false;
-  }
-  const ByteIndex::TextFacts facts = index.ReadText(at + start, at + end);
-  const std::size_t wordEnd = facts.firstSpace - (at + start);
-  if (facts.marked || content[wordEnd - 1] == ':' ||
-      std::memchr(content.data(), '-', wordEnd) != nullptr) {
+  const std::size_t wordEnd = std::min(scan.firstSpace - scan.textStart, content.size());
+  if (last == '{' || last == '}' || last == '\\' || scan.firstMarked - scan.begin < end ||
+      content[wordEnd - 1] == ':' || std::memchr(content.data(), '-', wordEnd) != nullptr) {
     return false;
   }
   const auto units = [&reading](std::size_t bytes, std::size_t continuations) {
@@ -80,9 +77,10 @@ bool DescribePlainLine(std::string_view line, std::size_t at, const ByteIndex& i
   features.hardBreak = size - end >= 2 && line[end] == ' ' && line[end + 1] == ' ';
   features.indent = static_cast<std::uint32_t>(start);
   features.contentStart = static_cast<std::uint32_t>(start);
-  features.length = static_cast<std::uint32_t>(start) + units(content.size(), facts.continuations);
+  // The margin and the trailing blanks hold no continuation byte.
+  features.length = static_cast<std::uint32_t>(start) + units(content.size(), scan.continuations);
   features.opening = first == CharKind::kLower ? Opening::kLowercase : Opening::kUppercase;
-  features.firstWord = units(wordEnd, facts.wordContinuations);
+  features.firstWord = units(wordEnd, scan.wordContinuations);
   features.firstChunk = features.firstWord;
   features.oneWord = wordEnd == content.size();
   features.widestGap = 1;

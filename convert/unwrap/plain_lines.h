@@ -5,17 +5,16 @@
 #include <cstddef>
 #include <string_view>
 
-#include "convert/unwrap/byte_index.h"
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/line_scan.h"
 
 namespace linejoin {
 
 // Describes `line` (its break excluded) into `features` as DescribeLine would, reading its
-// lengths, first word and marks off `index`, where it begins at `at`; returns false, leaving
-// `features` as it may, where the line is not one of those this path reads, and for a line the
-// index does not cover. `index` indexes continuation bytes where the reading counts characters,
-// and the lead byte 0xE2 among the marks where the script is UTF-8.
-bool DescribePlainLine(std::string_view line, std::size_t at, const ByteIndex& index,
-                       const LineReading& reading, LineFeatures& features);
+// lengths, first word and marks off `scan`, the line's scan; returns false, leaving `features` as
+// it may, where the line is not one of those this path reads. The scanner counts continuation
+// bytes where the reading counts characters, and takes 0xE2 for a mark where the script is UTF-8.
+bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineReading& reading,
+                       LineFeatures& features);
 
 }  // namespace linejoin

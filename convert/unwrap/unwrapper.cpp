@@ -9,8 +9,8 @@
 
 #include "convert/failures/failures.h"
 #include "convert/text/line_splitter.h"
-#include "convert/unwrap/byte_index.h"
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/plain_lines.h"
 #include "convert/unwrap/unwrap_rules.h"
 
@@ -39,13 +39,13 @@ struct HeldLine {
   std::string copy;
 };
 
-// The splitter's breaks, found in the index of the piece.
-struct IndexedBreaks {
-  ByteIndex& index;
+// The splitter's breaks, found by scanning each line of the piece.
+struct ScannedBreaks {
+  LineScanner& scanner;
   const char* piece;
   std::size_t size;
   const char* Next(const char* from) noexcept {
-    const std::size_t at = index.NextBreak(static_cast<std::size_t>(from - piece));
+    const std::size_t at = scanner.Scan(static_cast<std::size_t>(from - piece));
     return at == size ? nullptr : piece + at;
   }
 };
@@ -60,7 +60,7 @@ struct Unwrapper::State {
         tracker(found, lines.start),
         owned(lines),
         firstLine(lines.textStart),
-        index(reading.countChars, reading.script == Script::kUtf8) {}
+        scanner(reading.countChars, reading.script == Script::kUtf8) {}
 
   TextConventions conventions;
   LineReading reading;
@@ -74,7 +74,7 @@ struct Unwrapper::State {
   std::uint64_t nextLineStart = 0;  // in the bytes fed
   bool lineOwned = true;            // of the line being taken, also of its later fragments
   bool firstLine = true;
-  ByteIndex index;  // of the piece being fed
+  LineScanner scanner;  // of the piece being fed
 
   // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
   // its text written. The slot before `first` keeps the line before them, whose break is decided.
@@ -216,8 +216,8 @@ struct Unwrapper::State {
       if (firstLine && text.starts_with(kBom)) {
         text.remove_prefix(kBom.size());
       }
-      if (firstLine || !line.inPiece ||
-          !DescribePlainLine(text, line.offset, index, reading, features)) {
+      if (firstLine || !line.inPiece || scanner.Last().begin != line.offset ||
+          !DescribePlainLine(text, scanner.Last(), reading, features)) {
         DescribeLine(text, reading, features);
       }
       tracker.Track(features);
@@ -353,8 +353,8 @@ void Unwrapper::Feed(std::string_view piece, ByteSink& sink) {
   s.sink = &sink;
   s.piece = piece;
   s.runBegin = s.runEnd = 0;
-  s.index.Reset(piece);
-  IndexedBreaks breaks{s.index, piece.data(), piece.size()};
+  s.scanner.Reset(piece);
+  ScannedBreaks breaks{s.scanner, piece.data(), piece.size()};
   s.splitter.Feed(
       piece, [&s](const SplitLine& line) { s.TakeLine(line); }, breaks);
   s.EndPiece();

@@ -1,6 +1,6 @@
-// The first pass and the fast path of the line description against plain readings: the index's
-// masks against the bytes read one by one, and DescribePlainLine against DescribeLine, the judge,
-// on every line it takes, wherever the line lies among the index's words.
+// The first pass and the fast path of the line description against plain readings: the facts a
+// line's scan finds against the bytes read one by one, and DescribePlainLine against
+// DescribeLine, the judge, on every line it takes, wherever the line lies among the vectors.
 #include "convert/unwrap/plain_lines.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/unwrap/byte_index.h"
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/line_scan.h"
 #include "unwrap/wrapped_documents.h"
 #include "unwrap/wrapped_texts.h"
 
@@ -133,7 +133,7 @@ const Reading kReadings[] = {
     {"KOI8-R, no prefixes", {Script::kKoi8R, false, '\0'}},
 };
 
-// Describes `line` placed `offset` bytes into an indexed text, after other lines, as the
+// Describes `line` placed `offset` bytes into a scanned text, after another line, as the
 // Unwrapper reads it; counts the lines the fast path took.
 void ExpectSameFeatures(const std::string& line, std::size_t offset, const Reading& reading,
                         std::size_t& taken) {
@@ -143,13 +143,11 @@ void ExpectSameFeatures(const std::string& line, std::size_t offset, const Readi
   }
   text += line;
   text += "\nand more after it\n";
-  ByteIndex index(reading.reading.countChars, reading.reading.script == Script::kUtf8);
-  index.Reset(text);
-  for (std::size_t at = 0; at <= offset;) {
-    at = index.NextBreak(at) + 1;  // cut the lines up to this one, as the splitter does
-  }
+  LineScanner scanner(reading.reading.countChars, reading.reading.script == Script::kUtf8);
+  scanner.Reset(text);
+  scanner.Scan(offset);
   LineFeatures fast;
-  if (!DescribePlainLine(line, offset, index, reading.reading, fast)) {
+  if (!DescribePlainLine(line, scanner.Last(), reading.reading, fast)) {
     return;
   }
   ++taken;
@@ -194,60 +192,71 @@ TEST(PlainLines, ProseLinesAreDescribedAsDescribeLineDoesWhereverTheyLie) {
   EXPECT_GT(taken * 2, offered) << taken << " of " << offered;
 }
 
-TEST(PlainLines, ALineTheIndexNoLongerCoversIsLeftToDescribeLine) {
-  const std::string line(3 * ByteIndex::kWindowBytes, 'a');
-  const std::string text = line + "\n";
-  ByteIndex index(true, true);
-  index.Reset(text);
-  ASSERT_EQ(index.NextBreak(0), line.size());
-  LineFeatures features;
-  EXPECT_FALSE(DescribePlainLine(line, 0, index, kReadings[0].reading, features));
-}
-
-// The masks against the bytes read one by one, for blocks of every byte value.
-TEST(ByteIndex, MasksMarkTheBytesOfEachClass) {
-  std::mt19937 random(43);
-  for (int i = 0; i < 2000; ++i) {
-    char block[64];
-    for (char& c : block) {
-      // Mostly the bytes of the classes, so that each bit is seen set and clear.
-      static const char kCommon[] = {'\n',   '\r',   ' ',    '|',    '\t', '$',
-                                     '\xE2', '\x80', '\xBF', '\xC0', 'a',  '\0'};
-      c = random() % 2 == 0 ? kCommon[random() % std::size(kCommon)] : static_cast<char>(random());
-    }
-    for (const bool utf8 : {false, true}) {
-      const ByteIndex::Masks masks = ByteIndex::Classify(block, utf8, utf8);
-      for (unsigned bit = 0; bit < 64; ++bit) {
-        const auto c = static_cast<unsigned char>(block[bit]);
-        const auto is = [&](std::uint64_t mask) { return ((mask >> bit) & 1) != 0; };
-        ASSERT_EQ(is(masks.breaks), c == '\n' || c == '\r') << int{c};
-        ASSERT_EQ(is(masks.spaces), c == ' ') << int{c};
-        ASSERT_EQ(is(masks.continuations), utf8 && c >= 0x80 && c < 0xC0) << int{c};
-        ASSERT_EQ(is(masks.marks), c == '|' || c == '\t' || c == '$' || (utf8 && c == 0xE2))
-            << int{c};
-      }
+// What a line's scan finds, read off its bytes one by one.
+LineScan PlainScan(std::string_view text, std::size_t from, bool utf8Marks) {
+  LineScan scan;
+  scan.begin = from;
+  scan.end = std::min(text.find_first_of("\r\n", from), text.size());
+  scan.textStart = std::min(text.find_first_not_of(' ', from), scan.end);
+  scan.firstSpace = std::min(text.find(' ', scan.textStart), scan.end);
+  scan.firstMarked = scan.end;
+  for (std::size_t at = scan.textStart; at < scan.end && scan.firstMarked == scan.end; ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c == '|' || c == '\t' || c == '$' || (utf8Marks && c == 0xE2) ||
+        (c == ' ' && at > scan.textStart && text[at - 1] == ' ')) {
+      scan.firstMarked = at;
     }
   }
+  for (std::size_t at = from; at < scan.end; ++at) {
+    const bool continuation = (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    scan.continuations += continuation;
+    scan.wordContinuations += continuation && at < scan.firstSpace;
+  }
+  return scan;
 }
 
-// The breaks the index finds, its window moving on, against a plain search, over texts of lines
-// of every length up to beyond the window.
-TEST(ByteIndex, FindsEveryBreakAsTheWindowMovesOn) {
-  std::mt19937 random(47);
-  for (int i = 0; i < 40; ++i) {
+// Every line of texts of random bytes, from every offset, against the plain reading: lines of
+// every length, margins wider than a vector, and a last line that runs to the piece's end.
+TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
+  std::mt19937 random(43);
+  static const std::string_view kTokens[] = {"\n",
+                                             "\r",
+                                             " ",
+                                             "  ",
+                                             "|",
+                                             "\t",
+                                             "$",
+                                             "\xE2",
+                                             "\x80",
+                                             "\xBF",
+                                             "\xC0",
+                                             "a",
+                                             "word",
+                                             std::string_view("\0", 1),
+                                             "                                          "};
+  for (int i = 0; i < 3000; ++i) {
     std::string text;
-    const std::size_t longest = i % 4 == 0 ? 3 * ByteIndex::kWindowBytes : 300;
-    while (text.size() < 4 * ByteIndex::kWindowBytes) {
-      text.append(random() % (longest + 1), 'a');
-      text += "\r\n"[random() % 2];
+    for (std::size_t n = random() % 60; n > 0; --n) {
+      text += kTokens[random() % std::size(kTokens)];
     }
-    text.append(random() % 100, 'b');
-    ByteIndex index(false, false);
-    index.Reset(text);
-    for (std::size_t at = 0; at <= text.size();) {
-      const std::size_t expected = std::min(text.find_first_of("\r\n", at), text.size());
-      ASSERT_EQ(index.NextBreak(at), expected) << "from " << at;
-      at = expected + 1;
+    for (const bool utf8 : {false, true}) {
+      LineScanner scanner(true, utf8);
+      scanner.Reset(text);
+      for (std::size_t from = 0; from <= text.size(); ++from) {
+        scanner.Scan(from);
+        const LineScan& found = scanner.Last();
+        const LineScan expected = PlainScan(text, from, utf8);
+        ASSERT_EQ(found.end, expected.end) << "from " << from;
+        ASSERT_EQ(found.facts, found.end - from < LineScan::kFactsBytes) << "from " << from;
+        if (!found.facts) {
+          continue;
+        }
+        ASSERT_EQ(found.textStart, expected.textStart) << "from " << from;
+        ASSERT_EQ(found.firstSpace, expected.firstSpace) << "from " << from;
+        ASSERT_EQ(found.firstMarked, expected.firstMarked) << "from " << from;
+        ASSERT_EQ(found.continuations, expected.continuations) << "from " << from;
+        ASSERT_EQ(found.wordContinuations, expected.wordContinuations) << "from " << from;
+      }
     }
   }
 }
