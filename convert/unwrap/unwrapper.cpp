@@ -2,7 +2,9 @@
 // and hands unchanged stretches of a piece to the sink whole.
 #include "convert/unwrap/unwrapper.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/plain_lines.h"
+#include "convert/unwrap/repeated_lines.h"
 #include "convert/unwrap/unwrap_rules.h"
 
 namespace linejoin {
@@ -93,9 +96,21 @@ struct Unwrapper::State {
   std::size_t runEnd = 0;
   ByteSink* sink = nullptr;
 
+  // What one line's taking writes, while it is recorded: its bytes, and whether it did more than
+  // lengthen the stretch of the piece being written.
+  struct StepRecord {
+    std::string bytes;
+    bool broken = false;
+  };
+  StepRecord* record = nullptr;
+
   void EmitFromPiece(std::size_t begin, std::size_t end) {
     if (begin == end) {
       return;
+    }
+    if (record != nullptr) {
+      record->bytes.append(piece.substr(begin, end - begin));
+      record->broken = record->broken || runEnd != begin;
     }
     if (runEnd != begin) {
       Flush();
@@ -105,9 +120,27 @@ struct Unwrapper::State {
   }
   void Emit(std::string_view bytes) {
     if (!bytes.empty()) {
+      if (record != nullptr) {
+        record->bytes.append(bytes);
+        record->broken = true;
+      }
       Flush();
       sink->Put(bytes);
     }
+  }
+  // Writes `bytes` `times` times over, a few kilobytes at a call.
+  void EmitRepeated(std::string_view bytes, std::size_t times) {
+    Flush();
+    constexpr std::size_t kBatch = 4096;
+    const std::size_t perBatch = std::max<std::size_t>(1, kBatch / bytes.size());
+    std::string batch;
+    for (std::size_t i = 0; i < std::min(perBatch, times); ++i) {
+      batch += bytes;
+    }
+    for (; times >= perBatch; times -= perBatch) {
+      sink->Put(batch);
+    }
+    sink->Put(std::string_view(batch).substr(0, times * bytes.size()));
   }
   void Flush() {
     if (runEnd > runBegin) {
@@ -254,7 +287,107 @@ struct Unwrapper::State {
     }
   }
 
-  void TakeLine(const SplitLine& line) {
+  // Takes `line`; returns how many bytes of the piece after it were taken with it, as the
+  // repetitions of a line repeated.
+  std::size_t TakeLine(const SplitLine& line) {
+    if (NoteRepeat(line) && repeats > 3) {
+      return TakeRepeatedLine(line);
+    }
+    TakeOneLine(line);
+    return 0;
+  }
+
+  // The line last taken, if it lay in the piece and was short enough to compare: where it began
+  // and its bytes with its break; and how many lines in a row, it included, had the same.
+  static constexpr std::size_t kLongestRepeated = 256;
+  std::size_t lastOffset = 0;
+  std::size_t lastBytes = 0;
+  std::size_t repeats = 0;
+
+  // Whether `line` repeats the line last taken, byte for byte with its break.
+  bool NoteRepeat(const SplitLine& line) {
+    const std::size_t bytes = line.breakEnd - line.offset;
+    if (!line.inPiece || line.continued || bytes > kLongestRepeated) {
+      repeats = 0;
+      return false;
+    }
+    const bool same =
+        repeats > 0 && bytes == lastBytes &&
+        std::memcmp(piece.data() + line.offset, piece.data() + lastOffset, bytes) == 0;
+    repeats = same ? repeats + 1 : 1;
+    lastOffset = line.offset;
+    lastBytes = bytes;
+    return same;
+  }
+
+  // Takes `line`, the fourth or later of lines in a row with the same bytes, and with it the
+  // lines after it that repeat it in the piece. Why it may: where the three lines before it have
+  // the same features (so the one before them, which may differ, is out of the rules' sight) and
+  // taking it leaves the block state as it was and gives it their features, taking another such
+  // line would do exactly the same as taking this one, but for where in the piece it writes
+  // from: each break is decided by the same four lines, which DecideBreak reads alone.
+  std::size_t TakeRepeatedLine(const SplitLine& line) {
+    const bool steady = count == 2 && havePrevious && Held(0).owned && Held(1).owned &&
+                        Held(0).inPiece && Held(1).inPiece && *Previous() == Held(0).features &&
+                        Held(0).features == Held(1).features;
+    if (!steady) {
+      TakeOneLine(line);
+      return 0;
+    }
+    StepRecord step;
+    const UnwrapStats statsBefore = stats;
+    const BlockState trackedBefore = tracker.State();
+    const std::size_t runEndBefore = runEnd;
+    record = &step;
+    TakeOneLine(line);
+    record = nullptr;
+    if (count != 2 || !lineOwned || !(Held(1).features == Held(0).features) ||
+        !(tracker.State() == trackedBefore)) {
+      return 0;
+    }
+    const std::size_t period = line.breakEnd - line.offset;
+    const std::size_t lines = RepeatsAfter(line, period);
+    if (lines == 0) {
+      return 0;
+    }
+    stats.breaksJoined += lines * (stats.breaksJoined - statsBefore.breaksJoined);
+    stats.breaksKept += lines * (stats.breaksKept - statsBefore.breaksKept);
+    breaks[static_cast<std::size_t>(line.end)] += lines;
+    const std::size_t skipped = lines * period;
+    nextLineStart += skipped;
+    for (HeldLine* held : {&Held(0), &Held(1), &Held(ring.size() - 1)}) {
+      held->offset += skipped;
+      held->breakEnd += skipped;
+    }
+    lastOffset += skipped;
+    repeats += lines;
+    if (!step.broken && runEnd - runEndBefore == period) {
+      runEnd += skipped;  // the taking only lengthened what is written of the piece
+    } else {
+      EmitRepeated(step.bytes, lines);
+    }
+    return skipped;
+  }
+
+  // How many lines after `line` in the piece repeat it, as far as they may be taken at once: each
+  // owned, none where the state is to be kept, and the last not ended by a CR that may be the
+  // first byte of a CR LF.
+  std::size_t RepeatsAfter(const SplitLine& line, std::size_t period) const {
+    std::size_t lines = RepeatedBytes(piece, line.breakEnd, period) / period;
+    const std::uint64_t room = owned.end > nextLineStart ? owned.end - nextLineStart : 0;
+    if (room / period < lines) {
+      lines = (room + period - 1) / period;
+    }
+    if (owned.stateAt >= nextLineStart) {
+      lines = std::min<std::uint64_t>(lines, (owned.stateAt - nextLineStart) / period);
+    }
+    if (lines > 0 && line.end == LineBreak::kCr && line.breakEnd + lines * period == piece.size()) {
+      --lines;
+    }
+    return lines;
+  }
+
+  void TakeOneLine(const SplitLine& line) {
     if (!line.continued) {
       lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
       if (nextLineStart == owned.stateAt) {
@@ -320,6 +453,7 @@ struct Unwrapper::State {
   // What lies in the piece is written or copied before the piece goes.
   void EndPiece() {
     Flush();
+    repeats = 0;
     for (std::size_t i = 0; i < count; ++i) {
       HeldLine& line = Held(i);
       if (line.inPiece && !line.textWritten) {
@@ -356,7 +490,7 @@ void Unwrapper::Feed(std::string_view piece, ByteSink& sink) {
   s.scanner.Reset(piece);
   ScannedBreaks breaks{s.scanner, piece.data(), piece.size()};
   s.splitter.Feed(
-      piece, [&s](const SplitLine& line) { s.TakeLine(line); }, breaks);
+      piece, [&s](const SplitLine& line) { return s.TakeLine(line); }, breaks);
   s.EndPiece();
 }
 
