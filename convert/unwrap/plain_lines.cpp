@@ -2,8 +2,8 @@
 // ReadLineShape, for the lines it takes: a run of spaces, then a first character that is a letter
 // (CharReader), then text that holds no mark of the scan ('|', tab, '$', and 0xE2 in UTF-8) and
 // no two spaces in a row, up to the trailing spaces and tabs; not "x)" (a letter and a bracket),
-// not "o" after a margin, no ':' at the end of the first word, no hyphen in it, and no '{', '}'
-// or '\' at the end of the text.
+// not "o" after a margin, no ':' at the end of the first word, no hyphen in it, and no '{', '}',
+// '\' or '*' at the end of the text.
 // - The margin: FindQuotePrefix skips at most three spaces and then finds a letter or a space,
 //   never the mark, so there is no prefix; BlankBytes takes each space and stops at the letter,
 //   so the indent is the spaces' count and the text begins after them.
@@ -13,11 +13,12 @@
 //   ('#', '<', '[') or numbered link, and no section number.
 // - No mark and no double space: ScanBytes does not read the text byte by byte (nor does it for
 //   the letter, which is no rule byte) and gives a widest gap of 1 and nothing else; so no bars,
-//   box drawing or shell variable; and the tag of TagTextStart needs two blanks or a tab after
-//   its word, so there is no hanging indent.
+//   box drawing or shell variable; no gap of two blanks, so no column starts after one; and the
+//   tag of TagTextStart needs two blanks or a tab after its word, so there is no hanging indent.
 // - The first word ends at the first space, as DescribeLine's loop finds it; with no hyphen in it
 //   the first chunk is the whole word, and with no colon at its end it opens no label.
-// - The end: no '{', '}' or '\' there, so no program text and no backslash break; the trailing
+// - The end: no '{', '}' or '\' there, so no program text and no backslash break; no '*', so no
+//   closing run of stars (nor an opening one, which the letter rules out); the trailing
 //   spaces and tabs are read as DescribeLine reads them; ClosingOf and the capitals are
 //   DescribeLine's own, and a lowercase first letter is enough to tell the text is no capitals.
 // An empty line is blank with every other feature as a new LineFeatures has it.
@@ -64,8 +65,9 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   }
   const char last = content.back();
   const std::size_t wordEnd = std::min(scan.firstSpace - scan.textStart, content.size());
-  if (last == '{' || last == '}' || last == '\\' || scan.firstMarked - scan.begin < end ||
-      content[wordEnd - 1] == ':' || std::memchr(content.data(), '-', wordEnd) != nullptr) {
+  if (last == '{' || last == '}' || last == '\\' || last == '*' ||
+      scan.firstMarked - scan.begin < end || content[wordEnd - 1] == ':' ||
+      std::memchr(content.data(), '-', wordEnd) != nullptr) {
     return false;
   }
   const auto units = [&reading](std::size_t bytes, std::size_t continuations) {

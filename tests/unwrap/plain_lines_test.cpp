@@ -30,8 +30,10 @@ std::string Shown(const LineFeatures& f) {
       << f.allCaps << " section " << f.sectionNumber << " dash " << f.dashBeforeLowercase
       << " separator " << f.separator << " row " << f.tableRow << " program " << f.programText
       << " fence " << int{f.fenceMark} << "/" << int{f.fenceLength} << " markdown "
-      << f.markdownBlock << " html " << f.opensHtml << " hardBreak " << f.hardBreak << " opening "
-      << static_cast<int>(f.opening) << " closing " << static_cast<int>(f.closing);
+      << f.markdownBlock << " html " << f.opensHtml << " hardBreak " << f.hardBreak << " columns "
+      << f.columnStarts[0] << "," << f.columnStarts[1] << "," << f.columnStarts[2] << " stars "
+      << f.opensStarredHeading << "/" << f.closesStarredHeading << " inCell " << f.inCell
+      << " opening " << static_cast<int>(f.opening) << " closing " << static_cast<int>(f.closing);
   return out.str();
 }
 
@@ -72,6 +74,8 @@ std::string RandomLine(std::mt19937& random) {
                                              "\xC2\xBB",
                                              "\"",
                                              "*",
+                                             " **",
+                                             "***",
                                              "#",
                                              ">",
                                              "<b>",
