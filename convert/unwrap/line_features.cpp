@@ -8,6 +8,7 @@
 #include "convert/unwrap/character_kinds.h"
 #include "convert/unwrap/line_shapes.h"
 #include "convert/unwrap/quote_prefix.h"
+#include "convert/unwrap/space_runs.h"
 
 namespace linejoin {
 
@@ -195,6 +196,10 @@ bool IsCapitalsHeading(const CharReader& reader, std::string_view content) {
 }
 
 bool AddIndent(std::string_view text, std::uint32_t& columns) {
+  // Spaces add a column each, eight at a time as one.
+  const std::size_t spaces = SpacesStartingAt(text, 0);
+  columns += static_cast<std::uint32_t>(spaces);
+  text.remove_prefix(spaces);
   for (const char c : text) {
     if (!IsBlankByte(c)) {
       return true;
@@ -247,7 +252,7 @@ LineReading ReadingOf(const TextConventions& conventions) {
 void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features) {
   features = LineFeatures{};
   const bool countChars = reading.countChars;
-  std::size_t end = line.size();
+  std::size_t end = SpacesEndingAt(line, line.size());
   while (end > 0 && IsBlankByte(line[end - 1])) {
     --end;
   }
