@@ -48,12 +48,14 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   }
   const std::size_t size = line.size();
   const std::size_t start = scan.textStart - scan.begin;
-  if (start == size) {
-    return false;  // only spaces: DescribeLine reads them soon enough
+  // The text begins with a letter, which is no blank: a line of spaces and tabs alone, or with a
+  // tab first after its margin, is DescribeLine's.
+  if (start == size || IsBlankByte(line[start])) {
+    return false;
   }
   std::size_t end = size;
   while (IsBlankByte(line[end - 1])) {
-    --end;  // stops at the first byte of the text, which is no blank
+    --end;  // stops at the text's first byte at the latest
   }
   const std::string_view content = line.substr(start, end - start);
   const CharReader reader(content, reading.script);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -174,6 +176,25 @@ TEST(PlainLines, RandomLinesTheFastPathTakesAreDescribedAsDescribeLineDoes) {
     }
   }
   EXPECT_GT(taken, 1000u) << "the fast path takes some of these lines";
+}
+
+// Lines of blanks with a tab among them, each alone in a buffer of its own size, as a piece that
+// begins with the line gives them: the fast path leaves them to DescribeLine, reading no byte
+// outside the line (which AddressSanitizer would tell).
+TEST(PlainLines, LinesOfBlanksWithATabAreLeftToDescribeLine) {
+  for (const std::string_view line : {"\t", "  \t", " \t ", "\t\t", "   \t  x", "\tword"}) {
+    const auto bytes = std::make_unique<char[]>(line.size());
+    std::memcpy(bytes.get(), line.data(), line.size());
+    const std::string_view piece(bytes.get(), line.size());
+    for (const Reading& reading : kReadings) {
+      LineScanner scanner(reading.reading.countChars, reading.reading.script == Script::kUtf8);
+      scanner.Reset(piece);
+      scanner.Scan(0);
+      LineFeatures features;
+      EXPECT_FALSE(DescribePlainLine(piece, scanner.Last(), reading.reading, features))
+          << ::testing::PrintToString(std::string(line));
+    }
+  }
 }
 
 // Every line of prose and documents at every place within a word of the index, and across the
