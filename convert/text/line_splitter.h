@@ -165,6 +165,15 @@ void LineSplitter::Feed(std::string_view piece, OnLine&& onLine, Finder& finder)
     }
     at = next;
   }
+  if (held_.empty() && static_cast<std::size_t>(end - at) > kLongestHeldLine) {
+    // Handed on from the piece as the held copy would be: a line longer than a large piece is
+    // then read at the speed of the piece, with no copy made of it.
+    SplitLine line{
+        {at, static_cast<std::size_t>(end - at)}, LineBreak::kNone, false, 0, 0, true, continued_};
+    continued_ = true;
+    onLine(line);
+    return;
+  }
   held_.append(at, end);
   if (held_.size() > kLongestHeldLine) {
     SplitLine line{held_, LineBreak::kNone, false, 0, 0, true, continued_};
