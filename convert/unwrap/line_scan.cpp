@@ -48,6 +48,16 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
   std::size_t words = 0;
   std::size_t end = size;
   for (std::size_t at = from; at < size; at += 64) {
+    if (words >= kWordsRead && at + 64 <= size) {
+      // A long line, whose facts are not read: only its break is looked for.
+      ++words;
+      const std::uint64_t breaks = Vectors::Breaks(piece.data() + at);
+      if (breaks != 0) {
+        end = at + static_cast<std::size_t>(__builtin_ctzll(breaks));
+        break;
+      }
+      continue;
+    }
     Masks masks;
     std::uint64_t valid = ~std::uint64_t{0};
     if (at + 64 <= size) {
@@ -161,6 +171,16 @@ struct Sse2 {
     }
     return masks;
   }
+  static std::uint64_t Breaks(const char* bytes) noexcept {
+    std::uint64_t breaks = 0;
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * quarter));
+      breaks |= Bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                     quarter);
+    }
+    return breaks;
+  }
   static std::size_t PopCount(std::uint64_t word) noexcept { return PopCount64(word); }
 };
 
@@ -195,6 +215,16 @@ struct Avx2 {
     }
     return masks;
   }
+  LINEJOIN_AVX2 static std::uint64_t Breaks(const char* bytes) noexcept {
+    std::uint64_t breaks = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half));
+      breaks |= Bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
+                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))),
+                     half);
+    }
+    return breaks;
+  }
   LINEJOIN_AVX2 static std::size_t PopCount(std::uint64_t word) noexcept {
     return static_cast<std::size_t>(__builtin_popcountll(word));
   }
@@ -228,6 +258,7 @@ struct OneByOne {
     }
     return masks;
   }
+  static std::uint64_t Breaks(const char* bytes) noexcept { return Classify(bytes, false).breaks; }
   static std::size_t PopCount(std::uint64_t word) noexcept { return PopCount64(word); }
 };
 

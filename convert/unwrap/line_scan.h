@@ -17,7 +17,8 @@ struct LineScan {
 
   std::size_t begin = kNone;  // where the line begins; kNone before any scan
   std::size_t end = 0;        // where its break is, or the piece's end where it has none
-  // Whether the facts below were read: they are for lines shorter than kFactsBytes.
+  // Whether the facts below were read: they are for lines shorter than kFactsBytes (and for one
+  // of kFactsBytes that runs to the piece's end).
   bool facts = false;
   std::size_t textStart = 0;  // after the spaces it begins with
   // From textStart on: the first space, and the first mark ('|', a tab, '$', and in UTF-8 the

@@ -241,9 +241,12 @@ LineScan PlainScan(std::string_view text, std::size_t from, bool utf8Marks) {
 }
 
 // Every line of texts of random bytes, from every offset, against the plain reading: lines of
-// every length, margins wider than a vector, and a last line that runs to the piece's end.
+// every length, margins wider than a vector, lines longer than the facts are read of, and a last
+// line that runs to the piece's end.
 TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
   std::mt19937 random(43);
+  // Past the bytes whose facts are read, where only the break is looked for.
+  static const std::string kLongWord(LineScan::kFactsBytes + 70, 'w');
   static const std::string_view kTokens[] = {"\n",
                                              "\r",
                                              " ",
@@ -264,6 +267,9 @@ TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
     for (std::size_t n = random() % 60; n > 0; --n) {
       text += kTokens[random() % std::size(kTokens)];
     }
+    if (i % 20 == 0) {
+      text.insert(random() % (text.size() + 1), kLongWord);
+    }
     for (const bool utf8 : {false, true}) {
       LineScanner scanner(true, utf8);
       scanner.Reset(text);
@@ -272,7 +278,9 @@ TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
         const LineScan& found = scanner.Last();
         const LineScan expected = PlainScan(text, from, utf8);
         ASSERT_EQ(found.end, expected.end) << "from " << from;
-        ASSERT_EQ(found.facts, found.end - from < LineScan::kFactsBytes) << "from " << from;
+        // Read for every line shorter than kFactsBytes, and for none longer.
+        ASSERT_TRUE(found.facts || found.end - from >= LineScan::kFactsBytes) << "from " << from;
+        ASSERT_TRUE(!found.facts || found.end - from <= LineScan::kFactsBytes) << "from " << from;
         if (!found.facts) {
           continue;
         }
