@@ -1,5 +1,5 @@
-// ScanBytes: a line's text read a byte at a time, or sixteen bytes at a time where that changes
-// nothing but the column.
+// ScanBytes: a line's text read a byte at a time, or up to sixteen bytes at a time where that
+// changes nothing but the column and the run of spaces.
 #include "convert/unwrap/byte_scan.h"
 
 #include <algorithm>
@@ -88,38 +88,58 @@ struct ByteStepper {
   }
 
 #if defined(__SSE2__)
-  // Passes over the sixteen bytes at `at` where no byte of them would change more than the
-  // column, the widest gap from none to one, and the spaces in a row: where the text already
-  // holds a byte that is no rule byte, no column starts at the first of them (fewer than two
-  // spaces before it), and they hold no tab, bar, '$', lead byte of box drawing, nor the second
-  // of two spaces in a row. Returns whether it did.
-  bool SkipBlock(std::size_t at) {
-    if (scan.ruleBytesOnly || run >= 2 || at + 16 > content.size()) {
-      return false;
+  // Passes over those of the sixteen bytes at `at` that come before the first that would change
+  // more than the column, the widest gap from none to one, and the spaces in a row: where the
+  // text already holds a byte that is no rule byte, and no column starts at `at` (fewer than two
+  // spaces before it), the bytes up to the first tab, bar, '$', lead byte of box drawing, or
+  // second of two spaces in a row. Returns how many it passed over.
+  // Within a run of two spaces or more, the spaces that go on with it: they only lengthen it.
+  // The text's last bytes are read padded with bars, which stop the pass where the text ends.
+  std::size_t SkipPlain(std::size_t at) {
+    __m128i v;
+    if (at + 16 <= content.size()) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(content.data() + at));
+    } else {
+      char padded[16];
+      std::memset(padded, '|', sizeof padded);
+      std::memcpy(padded, content.data() + at, content.size() - at);
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded));
     }
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(content.data() + at));
     const auto bits = [](__m128i found) { return static_cast<unsigned>(_mm_movemask_epi8(found)); };
     const unsigned spaces = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+    if (run >= 2) {
+      const auto more = static_cast<unsigned>(__builtin_ctz(~spaces));  // 16 where all are
+      run += more;
+      scan.widestGap = std::max(scan.widestGap, run);
+      column += more;
+      return more;
+    }
+    if (scan.ruleBytesOnly) {
+      return 0;
+    }
     const unsigned marks = bits(_mm_or_si128(
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('|'))),
         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('$')),
                      _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(utf8 ? 0xE2 : '|'))))));
     const unsigned pairs = spaces & ((spaces << 1) | static_cast<unsigned>(run));
-    if ((marks | pairs) != 0) {
-      return false;
+    const unsigned notable = marks | pairs;
+    const unsigned bytes = notable == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(notable));
+    if (bytes == 0) {
+      return 0;
     }
-    if (spaces != 0) {
+    const unsigned passed = (1u << bytes) - 1;
+    if ((spaces & passed) != 0) {
       scan.widestGap = std::max<std::size_t>(scan.widestGap, 1);
     }
-    run = spaces >> 15;
+    run = (spaces >> (bytes - 1)) & 1;
     // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
     const unsigned continuations = countChars ? bits(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))) : 0;
-    column += 16 - static_cast<std::size_t>(__builtin_popcount(continuations));
-    return true;
+    column += bytes - static_cast<std::size_t>(__builtin_popcount(continuations & passed));
+    return bytes;
   }
 #else
-  bool SkipBlock(std::size_t) {
-    return false;
+  std::size_t SkipPlain(std::size_t) {
+    return 0;
   }
 #endif
 };
@@ -187,7 +207,12 @@ ByteScan ScanBytesOneByOne(std::string_view content, bool utf8, bool countChars)
 ByteScan ScanBytesInBlocks(std::string_view content, bool utf8, bool countChars) {
   ByteStepper stepper{content, utf8, countChars, {}};
   for (std::size_t at = 0; at < content.size();) {
-    at = stepper.SkipBlock(at) ? at + 16 : stepper.Step(at);
+    const std::size_t passed = stepper.SkipPlain(at);
+    at += passed;
+    // Short of sixteen, the byte there is one to read.
+    if (passed < 16 && at < content.size()) {
+      at = stepper.Step(at);
+    }
   }
   return stepper.scan;
 }

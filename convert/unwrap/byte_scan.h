@@ -28,8 +28,9 @@ struct ByteScan {
 // time; `utf8`: box drawing is looked for; `countChars`: columns are characters, not bytes.
 ByteScan ScanBytesOneByOne(std::string_view content, bool utf8, bool countChars);
 
-// The same scan, passing over sixteen bytes at a time where they change nothing but the column:
-// for the long lines of code, tables and text without breaks.
+// The same scan, passing over up to sixteen bytes at a time where they change nothing but the
+// column, or only lengthen a run of spaces: for the long lines of code, tables and text without
+// breaks.
 ByteScan ScanBytesInBlocks(std::string_view content, bool utf8, bool countChars);
 
 // The scan as ReadLineShape needs it: none where the text holds nothing to be found (no bar, tab,
