@@ -370,8 +370,8 @@ struct Unwrapper::State {
   }
 
   // How many lines after `line` in the piece repeat it, as far as they may be taken at once: each
-  // owned, none where the state is to be kept, and the last not ended by a CR that may be the
-  // first byte of a CR LF.
+  // owned, none where the state is to be kept, and the last not ended by a CR that is or may be
+  // the first byte of a CR LF.
   std::size_t RepeatsAfter(const SplitLine& line, std::size_t period) const {
     std::size_t lines = RepeatedBytes(piece, line.breakEnd, period) / period;
     const std::uint64_t room = owned.end > nextLineStart ? owned.end - nextLineStart : 0;
@@ -381,7 +381,10 @@ struct Unwrapper::State {
     if (owned.stateAt >= nextLineStart) {
       lines = std::min<std::uint64_t>(lines, (owned.stateAt - nextLineStart) / period);
     }
-    if (lines > 0 && line.end == LineBreak::kCr && line.breakEnd + lines * period == piece.size()) {
+    // A CR followed by LF, in the piece or perhaps in the next, ends no such line but a CR LF one.
+    if (const std::size_t after = line.breakEnd + lines * period;
+        lines > 0 && line.end == LineBreak::kCr &&
+        (after == piece.size() || piece[after] == '\n')) {
       --lines;
     }
     return lines;
