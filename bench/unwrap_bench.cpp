@@ -1,9 +1,12 @@
 // Throughput of the automatic mode in memory over 64 MiB of wrapped Russian text, in UTF-8 and in
 // Windows-1251: the whole run, the analysis alone, and the unwrapping alone; the whole run also
-// over a document with code, lists and tables between its paragraphs.
+// over a document with code, lists and tables between its paragraphs, and on one thread over every
+// shape of text in bench/text_shapes.h.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "../tests/unwrap/wrapped_texts.h"
 #include "convert/unwrap/parallel_unwrapper.h"
@@ -12,6 +15,7 @@
 #include "convert/unwrap/unwrapper.h"
 #include "cyrillic_text.h"
 #include "document_text.h"
+#include "text_shapes.h"
 
 namespace {
 
@@ -111,6 +115,62 @@ BENCHMARK(BM_ParallelUnwrapper)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2)
     ->UseRealTime();
+
+// Keeps every byte in memory it lends as room, as the command line's output file lends its block:
+// a Put is a copy without a call. Made once, of room for any output of a 64 MiB text.
+class MemorySink final : public linejoin::ByteSink {
+ public:
+  explicit MemorySink(std::size_t size) : memory_(size) { Clear(); }
+  void Clear() { LendRoom(memory_.data(), memory_.data() + memory_.size()); }
+  std::size_t Size() const { return static_cast<std::size_t>(RoomStart() - memory_.data()); }
+
+ private:
+  void Overflow(std::string_view) override { std::abort(); }  // never: the room is large enough
+  std::vector<char> memory_;
+};
+
+// Unwrap on one thread, the analysis included, over each shape of text, into memory lent as room.
+void BM_UnwrapShape(benchmark::State& state) {
+  const auto shape = static_cast<linejoin::bench::Shape>(state.range(0));
+  const std::string& text = linejoin::bench::ShapeText(shape);
+  MemorySink sink(2 * text.size() + 4096);
+  linejoin::UnwrapReport report;
+  for (auto _ : state) {
+    sink.Clear();
+    report = linejoin::Unwrap(text, {}, sink, 1);
+    benchmark::DoNotOptimize(sink.Size());
+  }
+  state.SetLabel(linejoin::bench::kShapeNames[state.range(0)]);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.counters["output_bytes"] = static_cast<double>(sink.Size());
+  state.counters["joined"] = static_cast<double>(report.stats.breaksJoined);
+  state.counters["kept"] = static_cast<double>(report.stats.breaksKept);
+}
+BENCHMARK(BM_UnwrapShape)
+    ->DenseRange(0, static_cast<std::int64_t>(linejoin::bench::Shape::kCount) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1);
+
+// The same on one thread into a StringSink, which appends every Put: the sink of the earlier
+// figures, beside the sink above.
+void BM_UnwrapShapeStringSink(benchmark::State& state) {
+  const auto shape = static_cast<linejoin::bench::Shape>(state.range(0));
+  const std::string& text = linejoin::bench::ShapeText(shape);
+  linejoin::StringSink sink;
+  sink.Text().reserve(2 * text.size());
+  for (auto _ : state) {
+    sink.Text().clear();
+    linejoin::Unwrap(text, {}, sink, 1);
+    benchmark::DoNotOptimize(sink.Text().data());
+  }
+  state.SetLabel(linejoin::bench::kShapeNames[state.range(0)]);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+  state.counters["output_bytes"] = static_cast<double>(sink.Text().size());
+}
+BENCHMARK(BM_UnwrapShapeStringSink)
+    ->DenseRange(0, static_cast<std::int64_t>(linejoin::bench::Shape::kCount) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace linejoin {
 
@@ -44,9 +45,15 @@ class LineSplitter {
   // A line longer than this is handed on in fragments instead of being held whole.
   static constexpr std::size_t kLongestHeldLine = 1 << 16;
 
-  // Calls `onLine(const SplitLine&)` for every line that ends within `piece`.
+  // Calls `onLine(const SplitLine&)` for every line that ends within `piece`. `onLine` may
+  // return how many bytes of the piece after the line it has taken itself (whole lines), which
+  // are then passed over.
   template <class OnLine>
   void Feed(std::string_view piece, OnLine&& onLine);
+  // The same, with the breaks found by `finder.Next(const char* from)`: the first CR or LF of the
+  // piece at or after `from`, null where there is none.
+  template <class OnLine, class Finder>
+  void Feed(std::string_view piece, OnLine&& onLine, Finder& finder);
   // Hands on the last line, which no break ends.
   template <class OnLine>
   void Finish(OnLine&& onLine);
@@ -88,8 +95,29 @@ class BreakFinder {
   const char* lf_;
 };
 
+namespace split {
+
+// What `onLine` returned: the bytes it took after the line, none where it returns nothing.
+template <class OnLine>
+std::size_t Taken(OnLine& onLine, const SplitLine& line) {
+  if constexpr (std::is_void_v<std::invoke_result_t<OnLine&, const SplitLine&>>) {
+    onLine(line);
+    return 0;
+  } else {
+    return onLine(line);
+  }
+}
+
+}  // namespace split
+
 template <class OnLine>
 void LineSplitter::Feed(std::string_view piece, OnLine&& onLine) {
+  BreakFinder finder(piece.data(), piece.data() + piece.size());
+  Feed(piece, onLine, finder);
+}
+
+template <class OnLine, class Finder>
+void LineSplitter::Feed(std::string_view piece, OnLine&& onLine, Finder& finder) {
   const char* const begin = piece.data();
   const char* const end = begin + piece.size();
   const char* at = begin;
@@ -101,10 +129,9 @@ void LineSplitter::Feed(std::string_view piece, OnLine&& onLine) {
     held_.pop_back();
     SplitLine line{held_, lf ? LineBreak::kCrLf : LineBreak::kCr, false, 0, 0, false, continued_};
     continued_ = false;
-    onLine(line);
+    at += split::Taken(onLine, line);
     held_.clear();
   }
-  BreakFinder finder(at, end);
   while (at != end) {
     const char* brk = finder.Next(at);
     if (brk == nullptr) {
@@ -128,15 +155,24 @@ void LineSplitter::Feed(std::string_view piece, OnLine&& onLine) {
                      false,
                      continued_};
       continued_ = false;
-      onLine(line);
+      next += split::Taken(onLine, line);
     } else {
       held_.append(at, brk);
       SplitLine line{held_, kind, false, 0, 0, false, continued_};
       continued_ = false;
-      onLine(line);
+      next += split::Taken(onLine, line);
       held_.clear();
     }
     at = next;
+  }
+  if (held_.empty() && static_cast<std::size_t>(end - at) > kLongestHeldLine) {
+    // Handed on from the piece as the held copy would be: a line longer than a large piece is
+    // then read at the speed of the piece, with no copy made of it.
+    SplitLine line{
+        {at, static_cast<std::size_t>(end - at)}, LineBreak::kNone, false, 0, 0, true, continued_};
+    continued_ = true;
+    onLine(line);
+    return;
   }
   held_.append(at, end);
   if (held_.size() > kLongestHeldLine) {

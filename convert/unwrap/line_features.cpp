@@ -8,6 +8,7 @@
 #include "convert/unwrap/character_kinds.h"
 #include "convert/unwrap/line_shapes.h"
 #include "convert/unwrap/quote_prefix.h"
+#include "convert/unwrap/space_runs.h"
 
 namespace linejoin {
 
@@ -89,6 +90,8 @@ Opening OpeningOf(CharKind kind) {
   }
 }
 
+}  // namespace
+
 Closing ClosingOf(const CharReader& reader, std::string_view content) {
   std::size_t end = content.size();
   std::size_t length = 0;
@@ -138,6 +141,8 @@ Closing ClosingOf(const CharReader& reader, std::string_view content) {
   }
 }
 
+namespace {
+
 // Letters, and none lowercase: "CHAPTER IV", "ГЛАВА ПЕРВАЯ".
 bool IsAllCaps(const CharReader& reader, std::string_view content) {
   bool letters = false;
@@ -186,7 +191,15 @@ constexpr std::size_t kLongestHeading = 120;
 
 }  // namespace
 
+bool IsCapitalsHeading(const CharReader& reader, std::string_view content) {
+  return content.size() <= kLongestHeading && IsAllCaps(reader, content);
+}
+
 bool AddIndent(std::string_view text, std::uint32_t& columns) {
+  // Spaces add a column each, eight at a time as one.
+  const std::size_t spaces = SpacesStartingAt(text, 0);
+  columns += static_cast<std::uint32_t>(spaces);
+  text.remove_prefix(spaces);
   for (const char c : text) {
     if (!IsBlankByte(c)) {
       return true;
@@ -239,7 +252,7 @@ LineReading ReadingOf(const TextConventions& conventions) {
 void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features) {
   features = LineFeatures{};
   const bool countChars = reading.countChars;
-  std::size_t end = line.size();
+  std::size_t end = SpacesEndingAt(line, line.size());
   while (end > 0 && IsBlankByte(line[end - 1])) {
     --end;
   }
@@ -336,7 +349,7 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   features.sectionNumber =
       !linked.empty() && linked[0] >= '0' && linked[0] <= '9' && StartsSectionNumber(linked);
   features.closing = ClosingOf(reader, content);
-  features.allCaps = content.size() <= kLongestHeading && IsAllCaps(reader, content);
+  features.allCaps = IsCapitalsHeading(reader, content);
 }
 
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars) {

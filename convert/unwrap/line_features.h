@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "convert/text/text_conventions.h"
+#include "convert/unwrap/character_kinds.h"
 
 namespace linejoin {
 
@@ -80,6 +81,8 @@ struct LineFeatures {
   bool inCell = false;
   Opening opening = Opening::kOther;
   Closing closing = Closing::kOther;
+
+  friend bool operator==(const LineFeatures&, const LineFeatures&) = default;
 };
 
 // Word gaps within a line, and how many of them end a sentence (". The").
@@ -119,5 +122,11 @@ LineReading ReadingOf(const TextConventions& conventions);
 void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features);
 // The same, returned; quoting prefixes of '>' are read.
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars);
+
+// Two of DescribeLine's readings of a line's text `content`, which begins and ends with other
+// than white space and which `reader` reads: how it ends, and whether it is short and in capitals
+// throughout (LineFeatures::allCaps).
+Closing ClosingOf(const CharReader& reader, std::string_view content);
+bool IsCapitalsHeading(const CharReader& reader, std::string_view content);
 
 }  // namespace linejoin

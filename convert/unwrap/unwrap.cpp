@@ -6,6 +6,7 @@
 
 #include "convert/unwrap/parallel_unwrapper.h"
 #include "convert/unwrap/text_analysis.h"
+#include "convert/unwrap/unwrapper.h"
 #include "convert/unwrap/worker_pool.h"
 
 namespace linejoin {
@@ -18,11 +19,18 @@ UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSin
     analyzer.Feed(text.substr(at, kAnalysisStep));
   }
   UnwrapReport report{analyzer.Result(options), {}};
-  ParallelUnwrapper unwrapper(report.conventions, options,
-                              threads != 0 ? threads : DefaultUnwrapThreads());
-  unwrapper.Feed(text, sink);
-  unwrapper.Finish(sink);
-  report.stats = unwrapper.Stats();
+  const std::size_t count = threads != 0 ? threads : DefaultUnwrapThreads();
+  if (count <= 1) {
+    Unwrapper unwrapper(report.conventions, options);
+    unwrapper.Feed(text, sink);
+    unwrapper.Finish(sink);
+    report.stats = unwrapper.Stats();
+  } else {
+    ParallelUnwrapper unwrapper(report.conventions, options, count);
+    unwrapper.Feed(text, sink);
+    unwrapper.Finish(sink);
+    report.stats = unwrapper.Stats();
+  }
   report.conventions.lineEnding = report.stats.lineEnding;
   return report;
 }

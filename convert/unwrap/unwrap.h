@@ -16,7 +16,7 @@ struct UnwrapReport {
 };
 
 // Analyses `text`, then unwraps it into `sink` on `threads` threads (0: as many as help): the
-// whole-text form of TextAnalyzer and ParallelUnwrapper.
+// whole-text form of TextAnalyzer and ParallelUnwrapper (of the Unwrapper on one thread).
 UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSink& sink,
                     std::size_t threads = 0);
 

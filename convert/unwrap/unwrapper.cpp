@@ -2,7 +2,9 @@
 // and hands unchanged stretches of a piece to the sink whole.
 #include "convert/unwrap/unwrapper.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -10,6 +12,9 @@
 #include "convert/failures/failures.h"
 #include "convert/text/line_splitter.h"
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/line_scan.h"
+#include "convert/unwrap/plain_lines.h"
+#include "convert/unwrap/repeated_lines.h"
 #include "convert/unwrap/unwrap_rules.h"
 
 namespace linejoin {
@@ -37,13 +42,33 @@ struct HeldLine {
   std::string copy;
 };
 
+// The splitter's breaks, found by scanning each line of the piece.
+struct ScannedBreaks {
+  LineScanner& scanner;
+  const char* piece;
+  std::size_t size;
+  const char* Next(const char* from) noexcept {
+    const std::size_t at = scanner.Scan(static_cast<std::size_t>(from - piece));
+    return at == size ? nullptr : piece + at;
+  }
+};
+
 }  // namespace
 
 struct Unwrapper::State {
+  State(const TextConventions& found, const UnwrapOptions& chosen, const OwnedLines& lines)
+      : conventions(found),
+        reading(ReadingOf(found)),
+        options(chosen),
+        tracker(found, lines.start),
+        owned(lines),
+        firstLine(lines.textStart),
+        scanner(reading.countChars, reading.script == Script::kUtf8) {}
+
   TextConventions conventions;
   LineReading reading;
   UnwrapOptions options;
-  BlockTracker tracker{{}, {}};
+  BlockTracker tracker;
   std::optional<BlockState> stateAt;
   LineSplitter splitter;
   UnwrapStats stats;
@@ -52,6 +77,7 @@ struct Unwrapper::State {
   std::uint64_t nextLineStart = 0;  // in the bytes fed
   bool lineOwned = true;            // of the line being taken, also of its later fragments
   bool firstLine = true;
+  LineScanner scanner;  // of the piece being fed
 
   // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
   // its text written. The slot before `first` keeps the line before them, whose break is decided.
@@ -70,9 +96,21 @@ struct Unwrapper::State {
   std::size_t runEnd = 0;
   ByteSink* sink = nullptr;
 
+  // What one line's taking writes, while it is recorded: its bytes, and whether it did more than
+  // lengthen the stretch of the piece being written.
+  struct StepRecord {
+    std::string bytes;
+    bool broken = false;
+  };
+  StepRecord* record = nullptr;
+
   void EmitFromPiece(std::size_t begin, std::size_t end) {
     if (begin == end) {
       return;
+    }
+    if (record != nullptr) {
+      record->bytes.append(piece.substr(begin, end - begin));
+      record->broken = record->broken || runEnd != begin;
     }
     if (runEnd != begin) {
       Flush();
@@ -82,9 +120,27 @@ struct Unwrapper::State {
   }
   void Emit(std::string_view bytes) {
     if (!bytes.empty()) {
+      if (record != nullptr) {
+        record->bytes.append(bytes);
+        record->broken = true;
+      }
       Flush();
       sink->Put(bytes);
     }
+  }
+  // Writes `bytes` `times` times over, a few kilobytes at a call.
+  void EmitRepeated(std::string_view bytes, std::size_t times) {
+    Flush();
+    constexpr std::size_t kBatch = 4096;
+    const std::size_t perBatch = std::max<std::size_t>(1, kBatch / bytes.size());
+    std::string batch;
+    for (std::size_t i = 0; i < std::min(perBatch, times); ++i) {
+      batch += bytes;
+    }
+    for (; times >= perBatch; times -= perBatch) {
+      sink->Put(batch);
+    }
+    sink->Put(std::string_view(batch).substr(0, times * bytes.size()));
   }
   void Flush() {
     if (runEnd > runBegin) {
@@ -193,7 +249,10 @@ struct Unwrapper::State {
       if (firstLine && text.starts_with(kBom)) {
         text.remove_prefix(kBom.size());
       }
-      DescribeLine(text, reading, features);
+      if (firstLine || !line.inPiece || scanner.Last().begin != line.offset ||
+          !DescribePlainLine(text, scanner.Last(), reading, features)) {
+        DescribeLine(text, reading, features);
+      }
       tracker.Track(features);
       if (line.fragment) {
         fragmentedIndent = 0;
@@ -228,7 +287,110 @@ struct Unwrapper::State {
     }
   }
 
-  void TakeLine(const SplitLine& line) {
+  // Takes `line`; returns how many bytes of the piece after it were taken with it, as the
+  // repetitions of a line repeated.
+  std::size_t TakeLine(const SplitLine& line) {
+    if (NoteRepeat(line) && repeats > 3) {
+      return TakeRepeatedLine(line);
+    }
+    TakeOneLine(line);
+    return 0;
+  }
+
+  // The line last taken, if it lay in the piece and was short enough to compare: where it began
+  // and its bytes with its break; and how many lines in a row, it included, had the same.
+  static constexpr std::size_t kLongestRepeated = 256;
+  std::size_t lastOffset = 0;
+  std::size_t lastBytes = 0;
+  std::size_t repeats = 0;
+
+  // Whether `line` repeats the line last taken, byte for byte with its break.
+  bool NoteRepeat(const SplitLine& line) {
+    const std::size_t bytes = line.breakEnd - line.offset;
+    if (!line.inPiece || line.continued || bytes > kLongestRepeated) {
+      repeats = 0;
+      return false;
+    }
+    const bool same =
+        repeats > 0 && bytes == lastBytes &&
+        std::memcmp(piece.data() + line.offset, piece.data() + lastOffset, bytes) == 0;
+    repeats = same ? repeats + 1 : 1;
+    lastOffset = line.offset;
+    lastBytes = bytes;
+    return same;
+  }
+
+  // Takes `line`, the fourth or later of lines in a row with the same bytes, and with it the
+  // lines after it that repeat it in the piece. Why it may: where the three lines before it have
+  // the same features (so the one before them, which may differ, is out of the rules' sight) and
+  // taking it leaves the block state as it was and gives it their features, taking another such
+  // line would do exactly the same as taking this one, but for where in the piece it writes
+  // from: each break is decided by the same four lines, which DecideBreak reads alone.
+  std::size_t TakeRepeatedLine(const SplitLine& line) {
+    const bool steady = count == 2 && havePrevious && Held(0).owned && Held(1).owned &&
+                        Held(0).inPiece && Held(1).inPiece && *Previous() == Held(0).features &&
+                        Held(0).features == Held(1).features;
+    if (!steady) {
+      TakeOneLine(line);
+      return 0;
+    }
+    StepRecord step;
+    const UnwrapStats statsBefore = stats;
+    const BlockState trackedBefore = tracker.State();
+    const std::size_t runEndBefore = runEnd;
+    record = &step;
+    TakeOneLine(line);
+    record = nullptr;
+    if (count != 2 || !lineOwned || !(Held(1).features == Held(0).features) ||
+        !(tracker.State() == trackedBefore)) {
+      return 0;
+    }
+    const std::size_t period = line.breakEnd - line.offset;
+    const std::size_t lines = RepeatsAfter(line, period);
+    if (lines == 0) {
+      return 0;
+    }
+    stats.breaksJoined += lines * (stats.breaksJoined - statsBefore.breaksJoined);
+    stats.breaksKept += lines * (stats.breaksKept - statsBefore.breaksKept);
+    breaks[static_cast<std::size_t>(line.end)] += lines;
+    const std::size_t skipped = lines * period;
+    nextLineStart += skipped;
+    for (HeldLine* held : {&Held(0), &Held(1), &Held(ring.size() - 1)}) {
+      held->offset += skipped;
+      held->breakEnd += skipped;
+    }
+    lastOffset += skipped;
+    repeats += lines;
+    if (!step.broken && runEnd - runEndBefore == period) {
+      runEnd += skipped;  // the taking only lengthened what is written of the piece
+    } else {
+      EmitRepeated(step.bytes, lines);
+    }
+    return skipped;
+  }
+
+  // How many lines after `line` in the piece repeat it, as far as they may be taken at once: each
+  // owned, none where the state is to be kept, and the last not ended by a CR that is or may be
+  // the first byte of a CR LF.
+  std::size_t RepeatsAfter(const SplitLine& line, std::size_t period) const {
+    std::size_t lines = RepeatedBytes(piece, line.breakEnd, period) / period;
+    const std::uint64_t room = owned.end > nextLineStart ? owned.end - nextLineStart : 0;
+    if (room / period < lines) {
+      lines = (room + period - 1) / period;
+    }
+    if (owned.stateAt >= nextLineStart) {
+      lines = std::min<std::uint64_t>(lines, (owned.stateAt - nextLineStart) / period);
+    }
+    // A CR followed by LF, in the piece or perhaps in the next, ends no such line but a CR LF one.
+    if (const std::size_t after = line.breakEnd + lines * period;
+        lines > 0 && line.end == LineBreak::kCr &&
+        (after == piece.size() || piece[after] == '\n')) {
+      --lines;
+    }
+    return lines;
+  }
+
+  void TakeOneLine(const SplitLine& line) {
     if (!line.continued) {
       lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
       if (nextLineStart == owned.stateAt) {
@@ -294,6 +456,7 @@ struct Unwrapper::State {
   // What lies in the piece is written or copied before the piece goes.
   void EndPiece() {
     Flush();
+    repeats = 0;
     for (std::size_t i = 0; i < count; ++i) {
       HeldLine& line = Held(i);
       if (line.inPiece && !line.textWritten) {
@@ -317,15 +480,8 @@ void CheckUnwrappable(const TextConventions& conventions) {
 
 Unwrapper::Unwrapper(const TextConventions& conventions, const UnwrapOptions& options,
                      const OwnedLines& owned)
-    : state_(std::make_unique<State>()) {
-  CheckUnwrappable(conventions);
-  state_->conventions = conventions;
-  state_->reading = ReadingOf(conventions);
-  state_->options = options;
-  state_->owned = owned;
-  state_->tracker = BlockTracker(conventions, owned.start);
-  state_->firstLine = owned.textStart;
-}
+    : state_(
+          (CheckUnwrappable(conventions), std::make_unique<State>(conventions, options, owned))) {}
 
 Unwrapper::~Unwrapper() = default;
 
@@ -334,7 +490,10 @@ void Unwrapper::Feed(std::string_view piece, ByteSink& sink) {
   s.sink = &sink;
   s.piece = piece;
   s.runBegin = s.runEnd = 0;
-  s.splitter.Feed(piece, [&s](const SplitLine& line) { s.TakeLine(line); });
+  s.scanner.Reset(piece);
+  ScannedBreaks breaks{s.scanner, piece.data(), piece.size()};
+  s.splitter.Feed(
+      piece, [&s](const SplitLine& line) { return s.TakeLine(line); }, breaks);
   s.EndPiece();
 }
 

@@ -17,8 +17,9 @@ namespace linejoin {
 
 // Calls come one after another while a text is being converted; a thread that went to sleep
 // between them would be woken late on a busy or virtual machine. So each waits awake this long
-// first.
-constexpr auto kAwakeWait = std::chrono::microseconds(300);
+// first: long enough for the caller to hand out the next round, short enough that eight threads
+// waiting awake do not cost more processor time than they save wall time.
+constexpr auto kAwakeWait = std::chrono::microseconds(50);
 
 // Waits until `ready()`, awake for kAwakeWait, then on `wake` under `mutex`.
 template <class Ready>

@@ -28,6 +28,10 @@ struct Options : UnwrapOptions {
     dehyphenate = true;
     return *this;
   }
+  Options& Read(Markup value) {
+    markup = value;
+    return *this;
+  }
 };
 
 }  // namespace linejoin::testing

@@ -395,6 +395,47 @@ TEST(UnwrapProperties, HardInputsNeitherFailNorChangeAByte) {
   }
 }
 
+// Runs of one line repeated, which the Unwrapper takes many at a time, between paragraphs of
+// prose: blank lines of every break, lines that are joined, that hold a hyphen, that open or
+// close blocks of Markdown each time, quoted and indented lines, and runs of lines ended by CR
+// whose last CR is followed by LF, so that the last line is ended by CR LF; cut anywhere, on
+// threads, and with the options that change what the repeated lines give.
+TEST(UnwrapProperties, RunsOfALineRepeatedGiveTheModelsOutput) {
+  const std::string prose = WrapText(testing::EnglishParagraphs(), WrapStyle{}, Paragraphs::kFlush);
+  struct Run {
+    std::string_view line;
+    std::string_view after;  // between the run and the prose after it
+  };
+  const Run kRuns[] = {{"\n", ""},          {"\r\n", ""},     {"\r", ""},
+                       {"a\n", ""},         {"a-\r\n", ""},   {"  \n", ""},
+                       {"word word\n", ""}, {"```\n", ""},    {"> a\n", ""},
+                       {"    code;\n", ""}, {"- item\n", ""}, {"\xD0\x94\xD0\xB0\r", ""},
+                       {"\r", "\n"},        {"a\r", "\n"}};
+  std::mt19937 random(19);
+  for (const auto& [line, after] : kRuns) {
+    std::string text = prose;
+    for (int i = 0; i < 3000; ++i) {
+      text += line;
+    }
+    text += after;
+    text += prose;
+    text += line;
+    text += line;
+    for (const UnwrapOptions& options :
+         {UnwrapOptions{}, UnwrapOptions(Options().Width(1).Eol(EolChoice::kLf).Dehyphenate()),
+          UnwrapOptions(Options().Eol(EolChoice::kCrLf)),
+          UnwrapOptions(Options().Read(Markup::kMarkdown).Width(5))}) {
+      SCOPED_TRACE(::testing::Message()
+                   << "line " << ::testing::PrintToString(std::string(line)) << " then "
+                   << ::testing::PrintToString(std::string(after)));
+      CheckEveryProperty(text, options, random, RandomCuts(random, 9000));
+      if (HasFatalFailure()) {
+        return;
+      }
+    }
+  }
+}
+
 // A line without a break as long as a whole book, in one piece and in pieces.
 TEST(UnwrapProperties, AHugeLineWithoutABreakIsCopied) {
   constexpr std::size_t kSize = kSanitized ? 8 << 20 : 100 << 20;

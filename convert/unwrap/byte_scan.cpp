@@ -1,0 +1,230 @@
+// ScanBytes: a line's text read a byte at a time, or up to sixteen bytes at a time where that
+// changes nothing but the column and the run of spaces.
+#include "convert/unwrap/byte_scan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace linejoin {
+
+bool IsRuleByte(char c) {
+  switch (c) {
+    case '-':
+    case '=':
+    case '_':
+    case '*':
+    case '~':
+    case '#':
+    case '%':
+    case '+':
+    case '^':
+    case '`':
+    case ' ':
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// Whether one of the three bytes before `end` ends a sentence.
+bool EndsSentenceBefore(std::string_view content, std::size_t end) {
+  for (std::size_t at = end; at > 0 && at + 3 > end; --at) {
+    const char c = content[at - 1];
+    if (c == '.' || c == '!' || c == '?' || c == ':') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The scan's state between bytes, and one byte's step.
+struct ByteStepper {
+  std::string_view content;
+  bool utf8;
+  bool countChars;
+  ByteScan scan;
+  std::size_t run = 0;  // spaces in a row before the next byte
+  std::size_t column = 0;
+  std::size_t cells = 0;
+
+  // Reads the byte at `at`; returns where the next byte to read is.
+  std::size_t Step(std::size_t at) {
+    const char c = content[at];
+    const bool continuationByte = countChars && (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    column += !continuationByte;
+    if (run >= 2 && c != ' ' && c != '\t' && cells < scan.columnStarts.size()) {
+      scan.columnStarts[cells++] = column - 1;
+    }
+    if (c == ' ') {
+      scan.widestGap = std::max(scan.widestGap, ++run);
+      // Two spaces after a sentence's end (and its closing quotes) are a typist's habit, not a
+      // column.
+      scan.wideGaps += run == 2 && !EndsSentenceBefore(content, at + 1 - run);
+      return at + 1;
+    }
+    run = 0;
+    if (c == '\t') {
+      scan.widestGap = std::max<std::size_t>(scan.widestGap, 8);
+      scan.ruleBytesOnly = false;
+      return at + 1;
+    }
+    scan.bars += c == '|';
+    scan.shellVariable = scan.shellVariable || (c == '$' && at + 1 < content.size() &&
+                                                (content[at + 1] == '(' || content[at + 1] == '{'));
+    if (utf8 && c == '\xE2' && at + 2 < content.size() &&
+        (content[at + 1] == '\x94' || content[at + 1] == '\x95')) {
+      scan.boxDrawing = true;
+      return at + 3;
+    }
+    scan.ruleBytesOnly = scan.ruleBytesOnly && IsRuleByte(c);
+    return at + 1;
+  }
+
+#if defined(__SSE2__)
+  // Passes over those of the sixteen bytes at `at` that come before the first that would change
+  // more than the column, the widest gap from none to one, and the spaces in a row: where the
+  // text already holds a byte that is no rule byte, and no column starts at `at` (fewer than two
+  // spaces before it), the bytes up to the first tab, bar, '$', lead byte of box drawing, or
+  // second of two spaces in a row. Returns how many it passed over.
+  // Within a run of two spaces or more, the spaces that go on with it: they only lengthen it.
+  // The text's last bytes are read padded with bars, which stop the pass where the text ends.
+  std::size_t SkipPlain(std::size_t at) {
+    __m128i v;
+    if (at + 16 <= content.size()) {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(content.data() + at));
+    } else {
+      char padded[16];
+      std::memset(padded, '|', sizeof padded);
+      std::memcpy(padded, content.data() + at, content.size() - at);
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(padded));
+    }
+    const auto bits = [](__m128i found) { return static_cast<unsigned>(_mm_movemask_epi8(found)); };
+    const unsigned spaces = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
+    if (run >= 2) {
+      const auto more = static_cast<unsigned>(__builtin_ctz(~spaces));  // 16 where all are
+      run += more;
+      scan.widestGap = std::max(scan.widestGap, run);
+      column += more;
+      return more;
+    }
+    if (scan.ruleBytesOnly) {
+      return 0;
+    }
+    const unsigned marks = bits(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(v, _mm_set1_epi8('|'))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('$')),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(utf8 ? 0xE2 : '|'))))));
+    const unsigned pairs = spaces & ((spaces << 1) | static_cast<unsigned>(run));
+    const unsigned notable = marks | pairs;
+    const unsigned bytes = notable == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(notable));
+    if (bytes == 0) {
+      return 0;
+    }
+    const unsigned passed = (1u << bytes) - 1;
+    if ((spaces & passed) != 0) {
+      scan.widestGap = std::max<std::size_t>(scan.widestGap, 1);
+    }
+    run = (spaces >> (bytes - 1)) & 1;
+    // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
+    const unsigned continuations = countChars ? bits(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))) : 0;
+    column += bytes - static_cast<std::size_t>(__builtin_popcount(continuations & passed));
+    return bytes;
+  }
+#else
+  std::size_t SkipPlain(std::size_t) {
+    return 0;
+  }
+#endif
+};
+
+using Block = unsigned char __attribute__((vector_size(16)));
+
+Block Splat(unsigned char value) {
+  Block block;
+  for (int i = 0; i < 16; ++i) {
+    block[i] = value;
+  }
+  return block;
+}
+
+// The 16 bytes of `content` from `at` on, zeros past its end.
+Block BlockAt(std::string_view content, std::size_t at) {
+  Block block = Splat(0);
+  if (at + 16 <= content.size()) {
+    std::memcpy(&block, content.data() + at, 16);
+  } else {
+    std::memcpy(&block, content.data() + at, content.size() - at);
+  }
+  return block;
+}
+
+bool AnySet(Block block) {
+  std::uint64_t halves[2];
+  std::memcpy(halves, &block, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+// Whether the text may hold a bar, a tab, a '$', box drawing (in UTF-8, where its lead byte is no
+// letter) or two spaces in a row, sixteen bytes at a time: most lines of prose hold none, and
+// are then read no further.
+bool MayHoldStructure(std::string_view content, bool utf8) {
+  const Block lead = Splat(utf8 ? 0xE2 : '|');
+  Block found = Splat(0);
+  for (std::size_t at = 0; at < content.size(); at += 16) {
+    const Block bytes = BlockAt(content, at);
+    // Each byte's neighbour before it; none before the first.
+    Block before = Splat(0);
+    if (at > 0) {
+      before = BlockAt(content, at - 1);
+    } else {
+      std::memcpy(reinterpret_cast<unsigned char*>(&before) + 1, content.data(),
+                  std::min<std::size_t>(15, content.size()));
+    }
+    found |=
+        static_cast<Block>((bytes == Splat('|')) | (bytes == Splat('\t')) | (bytes == Splat('$')) |
+                           (bytes == lead) | ((bytes == Splat(' ')) & (before == Splat(' '))));
+  }
+  return AnySet(found);
+}
+
+}  // namespace
+
+ByteScan ScanBytesOneByOne(std::string_view content, bool utf8, bool countChars) {
+  ByteStepper stepper{content, utf8, countChars, {}};
+  for (std::size_t at = 0; at < content.size();) {
+    at = stepper.Step(at);
+  }
+  return stepper.scan;
+}
+
+ByteScan ScanBytesInBlocks(std::string_view content, bool utf8, bool countChars) {
+  ByteStepper stepper{content, utf8, countChars, {}};
+  for (std::size_t at = 0; at < content.size();) {
+    const std::size_t passed = stepper.SkipPlain(at);
+    at += passed;
+    // Short of sixteen, the byte there is one to read.
+    if (passed < 16 && at < content.size()) {
+      at = stepper.Step(at);
+    }
+  }
+  return stepper.scan;
+}
+
+ByteScan ScanBytes(std::string_view content, bool utf8, bool countChars) {
+  if (MayHoldStructure(content, utf8) || IsRuleByte(content[0])) {
+    return ScanBytesInBlocks(content, utf8, countChars);
+  }
+  ByteScan scan;
+  scan.ruleBytesOnly = false;
+  scan.widestGap = 1;
+  return scan;
+}
+
+}  // namespace linejoin

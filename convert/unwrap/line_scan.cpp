@@ -1,0 +1,291 @@
+// LineScanner: one pass over a line's bytes with SSE2 vectors, or AVX2 ones where the processor
+// has them; a byte at a time elsewhere. Each way finds the same facts.
+#include "convert/unwrap/line_scan.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define LINEJOIN_X86 1
+#endif
+
+namespace linejoin {
+
+namespace {
+
+constexpr unsigned char kUtf8Lead = 0xE2;
+
+// The bytes of 64 as bit masks, a bit a byte from the lowest.
+struct Masks {
+  std::uint64_t breaks = 0;
+  std::uint64_t spaces = 0;
+  std::uint64_t continuations = 0;
+  std::uint64_t marks = 0;
+};
+
+// The set bits of a word, without the processor's instruction, which not every x86-64 has.
+std::size_t PopCount64(std::uint64_t word) noexcept {
+  word -= (word >> 1) & 0x5555555555555555;
+  word = (word & 0x3333333333333333) + ((word >> 2) & 0x3333333333333333);
+  word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<std::size_t>((word * 0x0101010101010101) >> 56);
+}
+
+// The words of a line whose masks are kept for reading its facts.
+constexpr std::size_t kWordsRead = LineScan::kFactsBytes / 64;
+
+// The scan of the line at `from`: first the masks of its bytes, 64 at a time, as
+// Vectors::Classify gives them, up to its break; then its facts off the masks. Flattened into
+// each caller, which says what the processor has.
+template <class Vectors>
+inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bool utf8Marks,
+                     LineScan& scan) {
+  const std::size_t size = piece.size();
+  std::uint64_t spaces[kWordsRead];
+  std::uint64_t continuations[kWordsRead];
+  std::uint64_t marks[kWordsRead];
+  std::size_t words = 0;
+  std::size_t end = size;
+  for (std::size_t at = from; at < size; at += 64) {
+    if (words >= kWordsRead && at + 64 <= size) {
+      // A long line, whose facts are not read: only its break is looked for.
+      ++words;
+      const std::uint64_t breaks = Vectors::Breaks(piece.data() + at);
+      if (breaks != 0) {
+        end = at + static_cast<std::size_t>(__builtin_ctzll(breaks));
+        break;
+      }
+      continue;
+    }
+    Masks masks;
+    std::uint64_t valid = ~std::uint64_t{0};
+    if (at + 64 <= size) {
+      masks = Vectors::Classify(piece.data() + at, utf8Marks);
+    } else {
+      // The piece's last bytes, padded with NUL, which is of no class.
+      char padded[64] = {};
+      std::memcpy(padded, piece.data() + at, size - at);
+      masks = Vectors::Classify(padded, utf8Marks);
+      valid = (std::uint64_t{1} << (size - at)) - 1;
+    }
+    const std::uint64_t breaks = masks.breaks & valid;
+    if (breaks != 0) {
+      const int bit = __builtin_ctzll(breaks);
+      end = at + static_cast<std::size_t>(bit);
+      valid = (std::uint64_t{1} << bit) - 1;
+    }
+    if (words < kWordsRead) {
+      spaces[words] = masks.spaces & valid;
+      continuations[words] = masks.continuations & valid;
+      marks[words] = masks.marks & valid;
+    }
+    ++words;
+    if (breaks != 0) {
+      break;
+    }
+  }
+  scan.begin = from;
+  scan.end = end;
+  if (words > kWordsRead) {
+    scan.facts = false;  // a long line: DescribeLine reads it
+    return;
+  }
+  scan.facts = true;
+  std::size_t textStart = LineScan::kNone;
+  std::size_t firstSpace = LineScan::kNone;
+  std::size_t firstMarked = LineScan::kNone;
+  std::size_t count = 0;
+  std::size_t wordCount = 0;
+  std::uint64_t spaceBefore = 0;  // the byte before the word is a space
+  for (std::size_t w = 0; w < words; ++w) {
+    const std::size_t at = from + 64 * w;
+    // The bytes of the word that belong to the line: all but in its last word.
+    const std::uint64_t inLine =
+        end - at >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (end - at)) - 1;
+    std::uint64_t text = inLine;
+    if (textStart == LineScan::kNone) {
+      const std::uint64_t others = ~spaces[w] & inLine;
+      if (others == 0) {
+        spaceBefore = 1;
+        continue;
+      }
+      const int bit = __builtin_ctzll(others);
+      textStart = at + static_cast<std::size_t>(bit);
+      text &= ~((std::uint64_t{1} << bit) - 1);
+    }
+    // The second of two spaces in a row: its first lies in the text too, since the text's first
+    // byte is no space.
+    const std::uint64_t pairs = spaces[w] & ((spaces[w] << 1) | spaceBefore);
+    spaceBefore = spaces[w] >> 63;
+    const std::uint64_t marked = (marks[w] | pairs) & text;
+    if (firstMarked == LineScan::kNone && marked != 0) {
+      firstMarked = at + static_cast<std::size_t>(__builtin_ctzll(marked));
+    }
+    const std::uint64_t textSpaces = spaces[w] & text;
+    if (firstSpace == LineScan::kNone && textSpaces != 0) {
+      const int bit = __builtin_ctzll(textSpaces);
+      firstSpace = at + static_cast<std::size_t>(bit);
+      if (counting) {
+        wordCount = count + Vectors::PopCount(continuations[w] & ((std::uint64_t{1} << bit) - 1));
+      }
+    }
+    if (counting) {
+      count += Vectors::PopCount(continuations[w]);
+    }
+  }
+  scan.textStart = textStart == LineScan::kNone ? end : textStart;
+  scan.firstSpace = firstSpace == LineScan::kNone ? end : firstSpace;
+  scan.firstMarked = firstMarked == LineScan::kNone ? end : firstMarked;
+  scan.continuations = count;
+  scan.wordContinuations = firstSpace == LineScan::kNone ? count : wordCount;
+}
+
+#if LINEJOIN_X86
+
+struct Sse2 {
+  static std::uint64_t Bits(__m128i found, unsigned quarter) noexcept {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found)))
+           << (16 * quarter);
+  }
+  static Masks Classify(const char* bytes, bool utf8Marks) noexcept {
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i space = _mm_set1_epi8(' ');
+    // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
+    const __m128i belowLead = _mm_set1_epi8(-64);
+    const __m128i bar = _mm_set1_epi8('|');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i dollar = _mm_set1_epi8('$');
+    const __m128i lead = _mm_set1_epi8(static_cast<char>(utf8Marks ? kUtf8Lead : '|'));
+    Masks masks;
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * quarter));
+      masks.breaks |= Bits(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), quarter);
+      masks.spaces |= Bits(_mm_cmpeq_epi8(v, space), quarter);
+      masks.continuations |= Bits(_mm_cmplt_epi8(v, belowLead), quarter);
+      masks.marks |=
+          Bits(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, bar), _mm_cmpeq_epi8(v, tab)),
+                            _mm_or_si128(_mm_cmpeq_epi8(v, dollar), _mm_cmpeq_epi8(v, lead))),
+               quarter);
+    }
+    return masks;
+  }
+  static std::uint64_t Breaks(const char* bytes) noexcept {
+    std::uint64_t breaks = 0;
+    for (unsigned quarter = 0; quarter < 4; ++quarter) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * quarter));
+      breaks |= Bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                     quarter);
+    }
+    return breaks;
+  }
+  static std::size_t PopCount(std::uint64_t word) noexcept { return PopCount64(word); }
+};
+
+#define LINEJOIN_AVX2 __attribute__((target("avx2,popcnt")))
+
+struct Avx2 {
+  LINEJOIN_AVX2 static std::uint64_t Bits(__m256i found, unsigned half) noexcept {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(found)))
+           << (32 * half);
+  }
+  LINEJOIN_AVX2 static Masks Classify(const char* bytes, bool utf8Marks) noexcept {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i cr = _mm256_set1_epi8('\r');
+    const __m256i space = _mm256_set1_epi8(' ');
+    const __m256i belowLead = _mm256_set1_epi8(-64);
+    const __m256i bar = _mm256_set1_epi8('|');
+    const __m256i tab = _mm256_set1_epi8('\t');
+    const __m256i dollar = _mm256_set1_epi8('$');
+    const __m256i lead = _mm256_set1_epi8(static_cast<char>(utf8Marks ? kUtf8Lead : '|'));
+    Masks masks;
+    for (unsigned half = 0; half < 2; ++half) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half));
+      masks.breaks |=
+          Bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr)), half);
+      masks.spaces |= Bits(_mm256_cmpeq_epi8(v, space), half);
+      masks.continuations |= Bits(_mm256_cmpgt_epi8(belowLead, v), half);
+      masks.marks |=
+          Bits(_mm256_or_si256(
+                   _mm256_or_si256(_mm256_cmpeq_epi8(v, bar), _mm256_cmpeq_epi8(v, tab)),
+                   _mm256_or_si256(_mm256_cmpeq_epi8(v, dollar), _mm256_cmpeq_epi8(v, lead))),
+               half);
+    }
+    return masks;
+  }
+  LINEJOIN_AVX2 static std::uint64_t Breaks(const char* bytes) noexcept {
+    std::uint64_t breaks = 0;
+    for (unsigned half = 0; half < 2; ++half) {
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half));
+      breaks |= Bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
+                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))),
+                     half);
+    }
+    return breaks;
+  }
+  LINEJOIN_AVX2 static std::size_t PopCount(std::uint64_t word) noexcept {
+    return static_cast<std::size_t>(__builtin_popcountll(word));
+  }
+};
+
+__attribute__((flatten)) void ScanSse2(std::string_view piece, std::size_t from, bool counting,
+                                       bool utf8Marks, LineScan& scan) noexcept {
+  ScanLine<Sse2>(piece, from, counting, utf8Marks, scan);
+}
+
+__attribute__((target("avx2,popcnt"), flatten)) void ScanAvx2(std::string_view piece,
+                                                              std::size_t from, bool counting,
+                                                              bool utf8Marks,
+                                                              LineScan& scan) noexcept {
+  ScanLine<Avx2>(piece, from, counting, utf8Marks, scan);
+}
+
+#else
+
+// A byte at a time.
+struct OneByOne {
+  static Masks Classify(const char* bytes, bool utf8Marks) noexcept {
+    Masks masks;
+    for (unsigned i = 0; i < 64; ++i) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      const std::uint64_t bit = std::uint64_t{1} << i;
+      masks.breaks |= b == '\n' || b == '\r' ? bit : 0;
+      masks.spaces |= b == ' ' ? bit : 0;
+      masks.continuations |= (b & 0xC0) == 0x80 ? bit : 0;
+      masks.marks |= b == '|' || b == '\t' || b == '$' || (utf8Marks && b == kUtf8Lead) ? bit : 0;
+    }
+    return masks;
+  }
+  static std::uint64_t Breaks(const char* bytes) noexcept { return Classify(bytes, false).breaks; }
+  static std::size_t PopCount(std::uint64_t word) noexcept { return PopCount64(word); }
+};
+
+void ScanOneByOne(std::string_view piece, std::size_t from, bool counting, bool utf8Marks,
+                  LineScan& scan) noexcept {
+  ScanLine<OneByOne>(piece, from, counting, utf8Marks, scan);
+}
+
+#endif
+
+using Scanner = void (*)(std::string_view, std::size_t, bool, bool, LineScan&) noexcept;
+
+Scanner ChooseScanner() noexcept {
+#if LINEJOIN_X86
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? ScanAvx2 : ScanSse2;
+#else
+  return ScanOneByOne;
+#endif
+}
+
+const Scanner scanLine = ChooseScanner();
+
+}  // namespace
+
+std::size_t LineScanner::Scan(std::size_t from) noexcept {
+  scanLine(piece_, from, counting_, utf8Marks_, last_);
+  return last_.end;
+}
+
+}  // namespace linejoin

@@ -1,0 +1,20 @@
+// A fast path of DescribeLine for the lines most texts are made of: empty lines, and lines of
+// prose that begin with a letter after a margin of spaces and hold none of the marks of structure.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "convert/unwrap/line_features.h"
+#include "convert/unwrap/line_scan.h"
+
+namespace linejoin {
+
+// Describes `line` (its break excluded) into `features` as DescribeLine would, reading its
+// lengths, first word and marks off `scan`, the line's scan; returns false, leaving `features` as
+// it may, where the line is not one of those this path reads. The scanner counts continuation
+// bytes where the reading counts characters, and takes 0xE2 for a mark where the script is UTF-8.
+bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineReading& reading,
+                       LineFeatures& features);
+
+}  // namespace linejoin

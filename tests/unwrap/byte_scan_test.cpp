@@ -1,0 +1,116 @@
+// The pass over a line's bytes that skips sixteen at a time against the one that reads each byte:
+// the same facts on random texts made of the bytes that matter, placed at every offset of a
+// block, and on the lines of prose and documents.
+#include "convert/unwrap/byte_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "unwrap/wrapped_documents.h"
+#include "unwrap/wrapped_texts.h"
+
+namespace linejoin {
+namespace {
+
+std::string Shown(const ByteScan& s) {
+  std::ostringstream out;
+  out << "rules " << s.ruleBytesOnly << " box " << s.boxDrawing << " bars " << s.bars
+      << " widestGap " << s.widestGap << " wideGaps " << s.wideGaps << " shell " << s.shellVariable
+      << " columns " << s.columnStarts[0] << "," << s.columnStarts[1] << "," << s.columnStarts[2];
+  return out.str();
+}
+
+void ExpectSameScan(std::string_view content) {
+  for (const bool utf8 : {false, true}) {
+    for (const bool countChars : {false, true}) {
+      const ByteScan judge = ScanBytesOneByOne(content, utf8, countChars);
+      const ByteScan fast = ScanBytesInBlocks(content, utf8, countChars);
+      ASSERT_EQ(fast, judge) << "utf8 " << utf8 << " chars " << countChars << ": \"" << content
+                             << "\"\n fast:  " << Shown(fast) << "\n judge: " << Shown(judge);
+    }
+  }
+}
+
+// Texts of the bytes that change the scan (spaces alone and in runs, tabs, bars, "$(", box
+// drawing and other characters that begin with 0xE2, a sentence's end before a gap, rule bytes)
+// among letters and continuation bytes; each text begins with a letter or a rule byte.
+TEST(ByteScan, SkippingBlocksFindsWhatEachByteShows) {
+  static const std::string_view kTokens[] = {"word",
+                                             "\xD0\x94\xD0\xB0",
+                                             " ",
+                                             "  ",
+                                             "   ",
+                                             "\t",
+                                             "|",
+                                             "$(",
+                                             "${",
+                                             "$",
+                                             "\xE2\x94\x80",
+                                             "\xE2\x95\x90",
+                                             "\xE2\x80\x94",
+                                             "\xE2",
+                                             ".  ",
+                                             "?",
+                                             "-",
+                                             "==",
+                                             "*",
+                                             "abcdefghijklmnop",
+                                             "\x80",
+                                             "\xBF\xC0",
+                                             "x.  y",
+                                             "----------------"};
+  std::mt19937 random(17);
+  for (int i = 0; i < 6000; ++i) {
+    std::string content = random() % 4 == 0 ? "-" : "A";
+    content.append(random() % 40, 'a');
+    for (std::size_t n = random() % 24; n > 0; --n) {
+      content += kTokens[random() % std::size(kTokens)];
+    }
+    if (content.back() == ' ' || content.back() == '\t') {
+      content += 'z';
+    }
+    ExpectSameScan(content);
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+// Lines of prose and documents, each one and all of them as one long line, as a text without
+// breaks gives it.
+TEST(ByteScan, SkippingBlocksReadsProseAndDocumentsAsEachByteDoes) {
+  std::mt19937 random(5);
+  std::string texts[] = {
+      testing::WrapText(testing::EnglishParagraphs(), {}, testing::Paragraphs::kIndented),
+      testing::WrapText(testing::RandomParagraphs(testing::RussianWords(), 20, 5), {},
+                        testing::Paragraphs::kBlankLines),
+      testing::RandomDocument(random, 12, 60).wrapped};
+  for (std::string& text : texts) {
+    std::size_t start = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', start)) {
+      const std::string_view line = std::string_view(text).substr(start, at - start);
+      const std::size_t first = line.find_first_not_of(" \t");
+      const std::size_t last = line.find_last_not_of(" \t");
+      if (first != std::string_view::npos) {
+        ExpectSameScan(line.substr(first, last + 1 - first));
+      }
+      start = at + 1;
+    }
+    for (char& c : text) {
+      c = c == '\n' ? ' ' : c;
+    }
+    const std::size_t first = text.find_first_not_of(" \t");
+    const std::size_t last = text.find_last_not_of(" \t");
+    ExpectSameScan(std::string_view(text).substr(first, last + 1 - first));
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace linejoin

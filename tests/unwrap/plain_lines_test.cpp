@@ -1,0 +1,298 @@
+// The first pass and the fast path of the line description against plain readings: the facts a
+// line's scan finds against the bytes read one by one, and DescribePlainLine against
+// DescribeLine, the judge, on every line it takes, wherever the line lies among the vectors.
+#include "convert/unwrap/plain_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/unwrap/line_features.h"
+#include "convert/unwrap/line_scan.h"
+#include "unwrap/wrapped_documents.h"
+#include "unwrap/wrapped_texts.h"
+
+namespace linejoin {
+namespace {
+
+std::string Shown(const LineFeatures& f) {
+  std::ostringstream out;
+  out << "blank " << f.blank << " depth " << int{f.quoteDepth} << " indent " << f.indent
+      << " contentStart " << f.contentStart << " length " << f.length << " hang " << f.hangIndent
+      << " widestGap " << int{f.widestGap} << " wideGaps " << int{f.wideGaps} << " number "
+      << f.leadingNumber << " firstWord " << f.firstWord << " firstChunk " << f.firstChunk
+      << " trailing " << f.trailingSpace << " oneWord " << f.oneWord << " label "
+      << f.opensWithLabel << " link " << f.opensWithLink << " item " << f.listItem << " caps "
+      << f.allCaps << " section " << f.sectionNumber << " dash " << f.dashBeforeLowercase
+      << " separator " << f.separator << " row " << f.tableRow << " program " << f.programText
+      << " fence " << int{f.fenceMark} << "/" << int{f.fenceLength} << " markdown "
+      << f.markdownBlock << " html " << f.opensHtml << " hardBreak " << f.hardBreak << " columns "
+      << f.columnStarts[0] << "," << f.columnStarts[1] << "," << f.columnStarts[2] << " stars "
+      << f.opensStarredHeading << "/" << f.closesStarredHeading << " inCell " << f.inCell
+      << " opening " << static_cast<int>(f.opening) << " closing " << static_cast<int>(f.closing);
+  return out.str();
+}
+
+// Lines of random tokens: letters of each script, spaces, and the bytes and signs that make a
+// line other than plain prose or that DescribeLine reads at a line's start or end.
+std::string RandomLine(std::mt19937& random) {
+  static const std::string_view kTokens[] = {"a",
+                                             "o",
+                                             "x",
+                                             "Word",
+                                             "word",
+                                             "\xD0\x94",
+                                             "\xD1\x8B\xD0\xB2",
+                                             "\xC3\xA9",
+                                             "\xE0",
+                                             "\xC1",
+                                             " ",
+                                             "  ",
+                                             "\t",
+                                             "|",
+                                             "$(",
+                                             "\xE2\x80\x94",
+                                             "\xE2\x94\x80",
+                                             "\xC2\xA0",
+                                             ":",
+                                             "-",
+                                             "--",
+                                             ")",
+                                             "(",
+                                             "[1]",
+                                             "{",
+                                             "}",
+                                             "\\",
+                                             "1.",
+                                             "12",
+                                             ".",
+                                             ",",
+                                             "\xC2\xBB",
+                                             "\"",
+                                             "*",
+                                             " **",
+                                             "***",
+                                             "#",
+                                             ">",
+                                             "<b>",
+                                             "```",
+                                             "\xFF",
+                                             "A:"};
+  std::uniform_int_distribution<std::size_t> token(0, std::size(kTokens) - 1);
+  std::string line;
+  for (std::size_t n = 1 + random() % 14; n > 0; --n) {
+    line += kTokens[token(random)];
+  }
+  return line;
+}
+
+std::vector<std::string> LinesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\n' || text[at] == '\r') {
+      lines.emplace_back(text.substr(start, at - start));
+      start = at + 1;
+    }
+  }
+  return lines;
+}
+
+// Lines of wrapped prose in each script, with margins, and of documents.
+std::vector<std::string> ProseLines() {
+  std::vector<std::string> lines;
+  const auto add = [&lines](std::string_view text) {
+    for (std::string& line : LinesOf(text)) {
+      lines.push_back(std::move(line));
+    }
+  };
+  testing::WrapStyle style;
+  style.width = 60;
+  add(testing::WrapText(testing::EnglishParagraphs(), style, testing::Paragraphs::kIndented));
+  const std::string russian =
+      testing::WrapText(testing::RandomParagraphs(testing::RussianWords(), 40, 5), style,
+                        testing::Paragraphs::kBlankLines);
+  add(russian);
+  std::mt19937 random(3);
+  for (int i = 0; i < 6; ++i) {
+    add(testing::RandomDocument(random, 12, 50 + 10 * i).wrapped);
+  }
+  return lines;
+}
+
+struct Reading {
+  const char* name;
+  LineReading reading;
+};
+
+const Reading kReadings[] = {
+    {"UTF-8 by characters", {Script::kUtf8, true, '>'}},
+    {"UTF-8 by bytes", {Script::kUtf8, false, '>'}},
+    {"UTF-8 quoted with bars", {Script::kUtf8, true, '|'}},
+    {"Windows-1251", {Script::kWindows1251, false, '>'}},
+    {"KOI8-R, no prefixes", {Script::kKoi8R, false, '\0'}},
+};
+
+// Describes `line` placed `offset` bytes into a scanned text, after another line, as the
+// Unwrapper reads it; counts the lines the fast path took.
+void ExpectSameFeatures(const std::string& line, std::size_t offset, const Reading& reading,
+                        std::size_t& taken) {
+  std::string text(offset, 'x');
+  if (offset > 0) {
+    text.back() = '\n';
+  }
+  text += line;
+  text += "\nand more after it\n";
+  LineScanner scanner(reading.reading.countChars, reading.reading.script == Script::kUtf8);
+  scanner.Reset(text);
+  scanner.Scan(offset);
+  LineFeatures fast;
+  if (!DescribePlainLine(line, scanner.Last(), reading.reading, fast)) {
+    return;
+  }
+  ++taken;
+  LineFeatures judge;
+  DescribeLine(line, reading.reading, judge);
+  EXPECT_EQ(fast, judge) << reading.name << ", at " << offset << ": \"" << line
+                         << "\"\n fast:  " << Shown(fast) << "\n judge: " << Shown(judge);
+}
+
+TEST(PlainLines, RandomLinesTheFastPathTakesAreDescribedAsDescribeLineDoes) {
+  std::mt19937 random(41);
+  std::size_t taken = 0;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string line = RandomLine(random);
+    for (const Reading& reading : kReadings) {
+      ExpectSameFeatures(line, random() % 200, reading, taken);
+    }
+    if (HasFailure()) {
+      return;
+    }
+  }
+  EXPECT_GT(taken, 1000u) << "the fast path takes some of these lines";
+}
+
+// Lines of blanks with a tab among them, each alone in a buffer of its own size, as a piece that
+// begins with the line gives them: the fast path leaves them to DescribeLine, reading no byte
+// outside the line (which AddressSanitizer would tell).
+TEST(PlainLines, LinesOfBlanksWithATabAreLeftToDescribeLine) {
+  for (const std::string_view line : {"\t", "  \t", " \t ", "\t\t", "   \t  x", "\tword"}) {
+    const auto bytes = std::make_unique<char[]>(line.size());
+    std::memcpy(bytes.get(), line.data(), line.size());
+    const std::string_view piece(bytes.get(), line.size());
+    for (const Reading& reading : kReadings) {
+      LineScanner scanner(reading.reading.countChars, reading.reading.script == Script::kUtf8);
+      scanner.Reset(piece);
+      scanner.Scan(0);
+      LineFeatures features;
+      EXPECT_FALSE(DescribePlainLine(piece, scanner.Last(), reading.reading, features))
+          << ::testing::PrintToString(std::string(line));
+    }
+  }
+}
+
+// Every line of prose and documents at every place within a word of the index, and across the
+// words: where a word ends, its first space and the counts of its characters move between words.
+TEST(PlainLines, ProseLinesAreDescribedAsDescribeLineDoesWhereverTheyLie) {
+  const std::vector<std::string> lines = ProseLines();
+  std::size_t taken = 0;
+  std::size_t offered = 0;
+  for (const std::string& line : lines) {
+    for (std::size_t offset = 0; offset < 130; offset += 1 + offered % 3) {
+      ++offered;
+      ExpectSameFeatures(line, offset, kReadings[0], taken);
+    }
+    ExpectSameFeatures(testing::ToCodePage(line, false), offered % 64, kReadings[3], taken);
+    if (HasFailure()) {
+      return;
+    }
+  }
+  // The comparison proves something only where the fast path is taken: most lines of prose.
+  EXPECT_GT(taken * 2, offered) << taken << " of " << offered;
+}
+
+// What a line's scan finds, read off its bytes one by one.
+LineScan PlainScan(std::string_view text, std::size_t from, bool utf8Marks) {
+  LineScan scan;
+  scan.begin = from;
+  scan.end = std::min(text.find_first_of("\r\n", from), text.size());
+  scan.textStart = std::min(text.find_first_not_of(' ', from), scan.end);
+  scan.firstSpace = std::min(text.find(' ', scan.textStart), scan.end);
+  scan.firstMarked = scan.end;
+  for (std::size_t at = scan.textStart; at < scan.end && scan.firstMarked == scan.end; ++at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c == '|' || c == '\t' || c == '$' || (utf8Marks && c == 0xE2) ||
+        (c == ' ' && at > scan.textStart && text[at - 1] == ' ')) {
+      scan.firstMarked = at;
+    }
+  }
+  for (std::size_t at = from; at < scan.end; ++at) {
+    const bool continuation = (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+    scan.continuations += continuation;
+    scan.wordContinuations += continuation && at < scan.firstSpace;
+  }
+  return scan;
+}
+
+// Every line of texts of random bytes, from every offset, against the plain reading: lines of
+// every length, margins wider than a vector, lines longer than the facts are read of, and a last
+// line that runs to the piece's end.
+TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
+  std::mt19937 random(43);
+  // Past the bytes whose facts are read, where only the break is looked for.
+  static const std::string kLongWord(LineScan::kFactsBytes + 70, 'w');
+  static const std::string_view kTokens[] = {"\n",
+                                             "\r",
+                                             " ",
+                                             "  ",
+                                             "|",
+                                             "\t",
+                                             "$",
+                                             "\xE2",
+                                             "\x80",
+                                             "\xBF",
+                                             "\xC0",
+                                             "a",
+                                             "word",
+                                             std::string_view("\0", 1),
+                                             "                                          "};
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (std::size_t n = random() % 60; n > 0; --n) {
+      text += kTokens[random() % std::size(kTokens)];
+    }
+    if (i % 20 == 0) {
+      text.insert(random() % (text.size() + 1), kLongWord);
+    }
+    for (const bool utf8 : {false, true}) {
+      LineScanner scanner(true, utf8);
+      scanner.Reset(text);
+      for (std::size_t from = 0; from <= text.size(); ++from) {
+        scanner.Scan(from);
+        const LineScan& found = scanner.Last();
+        const LineScan expected = PlainScan(text, from, utf8);
+        ASSERT_EQ(found.end, expected.end) << "from " << from;
+        // Read for every line shorter than kFactsBytes, and for none longer.
+        ASSERT_TRUE(found.facts || found.end - from >= LineScan::kFactsBytes) << "from " << from;
+        ASSERT_TRUE(!found.facts || found.end - from <= LineScan::kFactsBytes) << "from " << from;
+        if (!found.facts) {
+          continue;
+        }
+        ASSERT_EQ(found.textStart, expected.textStart) << "from " << from;
+        ASSERT_EQ(found.firstSpace, expected.firstSpace) << "from " << from;
+        ASSERT_EQ(found.firstMarked, expected.firstMarked) << "from " << from;
+        ASSERT_EQ(found.continuations, expected.continuations) << "from " << from;
+        ASSERT_EQ(found.wordContinuations, expected.wordContinuations) << "from " << from;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace linejoin
