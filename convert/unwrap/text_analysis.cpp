@@ -259,6 +259,10 @@ struct TextAnalyzer::State {
     }
   }
 
+  static bool LaidOutByHand(const LineFeatures& line) {
+    return line.widestGap >= 3 || line.tableRow || line.programText;
+  }
+
   void CountPair(const LineFeatures& a, const LineFeatures& b) {
     if (!a.blank && b.blank) {
       ++blankRuns;
@@ -281,7 +285,9 @@ struct TextAnalyzer::State {
     if (a.closing == Closing::kSentenceEnd && OpensSentence(b.opening)) {
       ++sentencePairs[length][word];
     }
-    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
+    // Rows of columns and program text were laid out by hand, not by the wrapper.
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd &&
+        !LaidOutByHand(a) && !LaidOutByHand(b)) {
       ++continuing[length][word];
       if (a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace) {
         ++hyphenBreaks;
