@@ -167,6 +167,11 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
       (b.indent < a.indent && !firstOfBlock)) {
     return BreakDecision::kKeep;
   }
+  // Lines of one word each, names, links or commands, with room left on them: a list. A wrapper
+  // makes such lines only of words longer than the room, and prose has few.
+  if (b.oneWord && a.length + kLongWord < width && a.oneWord && a.firstWord >= kLongWord) {
+    return BreakDecision::kKeep;
+  }
   // A title centred, or a line set right of the middle, is no paragraph's first line.
   if (a.indent > b.indent && (IsCentred(a, width) || a.indent * 2 >= width)) {
     return BreakDecision::kKeep;
