@@ -526,11 +526,13 @@ std::size_t EdgeWidth(std::size_t lengthsWidth, const EdgeCounts& edges, std::ui
 // into paragraphs shows a few such lines in a hundred blocks.
 bool ParagraphsRunOnInBlocks(const std::array<std::uint32_t, kLongestCounted + 1>& sentenceEnds,
                              std::uint64_t blankRuns, std::size_t width) {
+  // A few such lines are verse or a list item's end, not paragraphs.
+  constexpr std::uint64_t kFewestRunOnEnds = 4;
   std::uint64_t shortEnds = 0;
   for (std::size_t length = 1; length + kLongWord + 1 < width; ++length) {
     shortEnds += sentenceEnds[length];
   }
-  return shortEnds * 2 >= blankRuns;
+  return shortEnds >= kFewestRunOnEnds && shortEnds * 2 >= blankRuns;
 }
 
 // The slack that all but 3 % of the early breaks of these pairs stay within, up to `widest`.

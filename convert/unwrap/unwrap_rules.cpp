@@ -168,8 +168,10 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
     return BreakDecision::kKeep;
   }
   // Lines of one word each, names, links or commands, with room left on them: a list. A wrapper
-  // makes such lines only of words longer than the room, and prose has few.
-  if (b.oneWord && a.length + kLongWord < width && a.oneWord && a.firstWord >= kLongWord) {
+  // makes such lines only of words longer than the room, and prose has few; a word longer than
+  // the width, which it puts on a line of its own anyway, tells nothing.
+  if (a.oneWord && b.oneWord && a.firstWord >= kLongWord && a.length + kLongWord < width &&
+      b.length <= width) {
     return BreakDecision::kKeep;
   }
   // A title centred, or a line set right of the middle, is no paragraph's first line.
