@@ -91,6 +91,9 @@ struct TextAnalyzer::State {
   std::array<std::array<std::uint32_t, kLongestCounted + 1>, kQuoteWidthLevels + 1> edges{};
   // The same of unquoted lines by their indent, 1 to kMarginWidthLevels columns.
   std::array<std::array<std::uint32_t, kLongestCounted + 1>, kMarginWidthLevels> marginEdges{};
+  // Lines of a block that end a sentence before a capital at the same indent, by length: where
+  // many are short, the block holds paragraphs that nothing but their short last lines part.
+  std::array<std::uint32_t, kLongestCounted + 1> sentenceEndsInBlocks{};
   // Lines whose gaps run to two spaces and more, by length: a justifying wrapper's full lines.
   std::array<std::uint32_t, kLongestCounted + 1> gapped{};
   std::uint64_t softBreaks = 0;   // lines that end in a space and that their block goes on from
@@ -246,6 +249,10 @@ struct TextAnalyzer::State {
       return;
     }
     softBreaks += a.trailingSpace;
+    if (a.closing == Closing::kSentenceEnd && b.opening == Opening::kUppercase &&
+        a.indent == b.indent) {
+      ++sentenceEndsInBlocks[Bin(a.length, kLongestCounted)];
+    }
     const bool goesOn = b.opening == Opening::kLowercase || b.opening == Opening::kOther;
     slashBreaks += a.closing == Closing::kSlash && !a.trailingSpace && goesOn;
     // A word no wrapper could break runs as far past the edge as it is long.
@@ -257,6 +264,10 @@ struct TextAnalyzer::State {
         ++marginEdges[a.indent - 1][length];
       }
     }
+  }
+
+  static bool LaidOutByHand(const LineFeatures& line) {
+    return line.widestGap >= 3 || line.tableRow || line.programText;
   }
 
   void CountPair(const LineFeatures& a, const LineFeatures& b) {
@@ -281,7 +292,9 @@ struct TextAnalyzer::State {
     if (a.closing == Closing::kSentenceEnd && OpensSentence(b.opening)) {
       ++sentencePairs[length][word];
     }
-    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
+    // Rows of columns and program text were laid out by hand, not by the wrapper.
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd &&
+        !LaidOutByHand(a) && !LaidOutByHand(b)) {
       ++continuing[length][word];
       if (a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace) {
         ++hyphenBreaks;
@@ -507,6 +520,21 @@ std::size_t EdgeWidth(std::size_t lengthsWidth, const EdgeCounts& edges, std::ui
   return edge;
 }
 
+// Whether the short lines inside blocks that end a sentence before a capital, paragraphs' last
+// lines, are more than half as many as the runs of blank lines: a blank line then parts
+// sections, not paragraphs (as some browsers dump a page), where a text that blank lines part
+// into paragraphs shows a few such lines in a hundred blocks.
+bool ParagraphsRunOnInBlocks(const std::array<std::uint32_t, kLongestCounted + 1>& sentenceEnds,
+                             std::uint64_t blankRuns, std::size_t width) {
+  // A few such lines are verse or a list item's end, not paragraphs.
+  constexpr std::uint64_t kFewestRunOnEnds = 4;
+  std::uint64_t shortEnds = 0;
+  for (std::size_t length = 1; length + kLongWord + 1 < width; ++length) {
+    shortEnds += sentenceEnds[length];
+  }
+  return shortEnds >= kFewestRunOnEnds && shortEnds * 2 >= blankRuns;
+}
+
 // The slack that all but 3 % of the early breaks of these pairs stay within, up to `widest`.
 std::size_t SlackOf(const std::array<std::array<std::uint32_t, kPairWords>, kPairLengths>& pairs,
                     std::size_t width, std::size_t widest) {
@@ -664,7 +692,9 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
     found.reach = 0;
   }
 
-  const bool blank = s.blankRuns * 100 >= s.nonBlank * 3 && s.blankRuns >= 2;
+  // Blank lines that set apart sections, between which paragraphs run on, part no paragraphs.
+  const bool blank = s.blankRuns * 100 >= s.nonBlank * 3 && s.blankRuns >= 2 &&
+                     !ParagraphsRunOnInBlocks(s.sentenceEndsInBlocks, s.blankRuns, found.width);
   const bool indent = s.indentedStarts * 100 >= s.nonBlank * 3 && s.indentedStarts >= 2;
   found.layout = blank && indent ? Layout::kMixed
                  : blank         ? Layout::kBlank

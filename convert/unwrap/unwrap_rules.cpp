@@ -167,6 +167,13 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
       (b.indent < a.indent && !firstOfBlock)) {
     return BreakDecision::kKeep;
   }
+  // Lines of one word each, names, links or commands, with room left on them: a list. A wrapper
+  // makes such lines only of words longer than the room, and prose has few; a word longer than
+  // the width, which it puts on a line of its own anyway, tells nothing.
+  if (a.oneWord && b.oneWord && a.firstWord >= kLongWord && a.length + kLongWord < width &&
+      b.length <= width) {
+    return BreakDecision::kKeep;
+  }
   // A title centred, or a line set right of the middle, is no paragraph's first line.
   if (a.indent > b.indent && (IsCentred(a, width) || a.indent * 2 >= width)) {
     return BreakDecision::kKeep;

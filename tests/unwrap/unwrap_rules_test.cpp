@@ -158,6 +158,14 @@ const RuleCase kRuleCases[] = {
      "and when the rain came they went inside", "and sat by the fire until it was late.",
      "Then they slept.", "The next day was bright and they went on", kKeep, false,
      /*beforeOpensParagraph=*/false},
+    // Lines of one long word each, with room left, are a list of names; a short word before a
+    // long address was wrapped.
+    {"one_long_word_lines_kept", Greedy(72, Layout::kBlank), "  Immediate_dependency_resolution",
+     "  Resolving_Dependencies_Interactively", "  Costs_in_the_interactive_dependency_resolver",
+     "  Configuring_the_interactive_dependency_resolver", kKeep},
+    {"short_word_before_a_long_address_joined", Greedy(50, Layout::kBlank),
+     "   latest version again. More information can be found", "   in",
+     "   https://www.debian.org/doc/debian-policy/ch-co", std::nullopt, kJoin},
 };
 
 class RuleTable : public ::testing::TestWithParam<RuleCase> {};

@@ -524,6 +524,17 @@ std::vector<AnalysisCase> AnalysisCases() {
                                    "the lamp was lit\nand the sea was calm\nand the wind was low\n"
                                    "and we went home\nat the end of the day\n")
                       .Greedy(true));
+  {
+    // Rows of a table, laid out by hand, end where the next row's first word would fit.
+    std::string rows;
+    for (int row = 0; row < 20; ++row) {
+      rows += "evince     | 3.38.2-" + std::to_string(row) +
+              "         | unstable-debug      | source\n";
+    }
+    cases.push_back(AnalysisCase("rows_of_columns_before_lowercase_rows_are_no_early_end",
+                                 RandomWrapped(72, Paragraphs::kIndented, 3) + rows)
+                        .Greedy(true));
+  }
   // Paragraphs of some five lines at width 40, of two at width 100.
   cases.push_back(AnalysisCase("long_paragraphs_go_on_past_their_second_line",
                                RandomWrapped(40, Paragraphs::kFlush, 4))
