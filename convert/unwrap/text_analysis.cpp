@@ -300,6 +300,9 @@ struct TextAnalyzer::State {
         ++hyphenBreaks;
       }
     }
+    // "Top-" + "Sections": a compound of capitalised words broken after its hyphen.
+    hyphenBreaks += b.opening == Opening::kUppercase && a.closing == Closing::kHyphenAfterLetter &&
+                    !a.trailingSpace && !LaidOutByHand(a) && !LaidOutByHand(b);
   }
 };
 
@@ -703,7 +706,7 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
   found.layout = overrides.layout.value_or(found.layout);
 
   ReadWrapStyle(s, found);
-  found.hyphenBreaks = s.hyphenBreaks >= 3 && s.hyphenBreaks * 500 >= s.nonBlank;
+  found.hyphenBreaks = s.hyphenBreaks >= 1 && s.hyphenBreaks * 500 >= s.nonBlank;
   ReadDocumentStyle(s, found, overrides);
   return found;
 }

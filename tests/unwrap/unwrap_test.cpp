@@ -356,6 +356,7 @@ struct AnalysisCase {
   AnalysisCase& Overriding(const UnwrapOptions& value) { return Set(overrides, value); }
   AnalysisCase& Greedy(bool value) { return Set(greedy, value); }
   AnalysisCase& SecondLinesGoOn(bool value) { return Set(secondLinesGoOn, value); }
+  AnalysisCase& HyphenBreaks(bool value) { return Set(hyphenBreaks, value); }
 
   std::string name;
   std::string text;
@@ -369,6 +370,7 @@ struct AnalysisCase {
   std::optional<linejoin::Layout> layout;
   std::optional<bool> greedy;
   std::optional<bool> secondLinesGoOn;
+  std::optional<bool> hyphenBreaks;
   std::size_t widthTolerance = 0;
 
  private:
@@ -535,6 +537,17 @@ std::vector<AnalysisCase> AnalysisCases() {
                                  RandomWrapped(72, Paragraphs::kIndented, 3) + rows)
                         .Greedy(true));
   }
+  {
+    // One compound of capitalised words broken after its hyphen in a short text shows a wrapper
+    // that breaks there; a text with none shows one that does not.
+    const std::string text =
+        WrapText(RandomParagraphs(EnglishWords(), 20, 6), Width(72), Paragraphs::kBlankLines);
+    const std::size_t lineEnd = text.find('\n', text.size() / 2);
+    cases.push_back(AnalysisCase("compound_broken_before_a_capital",
+                                 text.substr(0, lineEnd) + " Top-\nSections" + text.substr(lineEnd))
+                        .HyphenBreaks(true));
+    cases.push_back(AnalysisCase("no_compound_broken", text).HyphenBreaks(false));
+  }
   // Paragraphs of some five lines at width 40, of two at width 100.
   cases.push_back(AnalysisCase("long_paragraphs_go_on_past_their_second_line",
                                RandomWrapped(40, Paragraphs::kFlush, 4))
@@ -594,6 +607,9 @@ TEST_P(AnalysisTable, FindsTheConventions) {
   }
   if (c.greedy) {
     EXPECT_EQ(found.greedy, *c.greedy);
+  }
+  if (c.hyphenBreaks) {
+    EXPECT_EQ(found.hyphenBreaks, *c.hyphenBreaks);
   }
   if (c.secondLinesGoOn) {
     EXPECT_EQ(found.secondLinesGoOn, *c.secondLinesGoOn);
