@@ -89,6 +89,13 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
       b.fenceMark != '\0' || a.programText || b.programText || field || links || numbered) {
     return BlockVerdict::kKeep;
   }
+  // A converter that wraps every line wraps Markdown's headings too: the rest of one, before the
+  // blank line that follows every heading, goes on with it.
+  const bool heading = a.markdownBlock && !a.opensHtml && a.opening == Opening::kOther;
+  if (conventions.markup == Markup::kMarkdown && heading && !b.markdownBlock && !b.listItem &&
+      (after == nullptr || after->blank)) {
+    return BlockVerdict::kRowGoesOn;
+  }
   if (conventions.markup == Markup::kMarkdown && MarkdownKeeps(a, b)) {
     return BlockVerdict::kKeep;
   }

@@ -90,6 +90,14 @@ std::vector<DocumentCase> DocumentCases() {
        "the "
        "stairs each\nevening\n```\n\nA line broken hard  \nthere.\n",
        markdown},
+      // A converter that wraps headings too: the rest before the blank line goes on with it; a
+      // heading that was not full stays as it is.
+      {"markdown_heading_wrapped_before_its_blank_line_joined",
+       "## 5.7. Specifying the package section\nand priority\n\nThe keeper climbed.\n\n"
+       "## A heading\nThe keeper climbed.\n\n## The keeper climbed the\nstairs\n\nDone.\n",
+       "## 5.7. Specifying the package section and priority\n\nThe keeper climbed.\n\n"
+       "## A heading\nThe keeper climbed.\n\n## The keeper climbed the\nstairs\n\nDone.\n",
+       markdown},
       {"a_word_longer_than_the_width_joins_on_both_sides",
        "the keeper wrote down every rock at\nhttps://example.org/harbour/office/letters/keeper\n"
        "and left.\n",
