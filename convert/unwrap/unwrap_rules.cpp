@@ -306,7 +306,12 @@ BreakDecision DecideBreak(const BreakContext& context, const TextConventions& co
   }
   // Quoted lines wrap at the width of their level, and a margin's lines may wrap at its own,
   // short of the text's: a line of the margin longer than that is still prose.
-  const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
+  std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
+  // A list item's or an entry's lines end at one edge: where its hanging lines wrap, where their
+  // margin shows a width of its own.
+  if (verdict == BlockVerdict::kHangingProse) {
+    width = std::min(width, WidthOfLine(conventions, context.b.quoteDepth, context.b.indent));
+  }
   const std::size_t longest = std::max({width, conventions.width, conventions.reach});
   if (width != conventions.width) {
     TextConventions style = conventions;

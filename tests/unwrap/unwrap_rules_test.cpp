@@ -38,6 +38,12 @@ TextConventions EndsParagraphs(TextConventions style, bool secondLinesGoOn = fal
   return style;
 }
 
+// The same, where lines `indent` columns in wrap at `width` of their own.
+TextConventions WithMargin(TextConventions style, std::size_t indent, std::uint16_t width) {
+  style.marginWidths[indent - 1] = width;
+  return style;
+}
+
 struct RuleCase {
   const char* name;
   TextConventions style;
@@ -158,6 +164,13 @@ const RuleCase kRuleCases[] = {
      "and when the rain came they went inside", "and sat by the fire until it was late.",
      "Then they slept.", "The next day was bright and they went on", kKeep, false,
      /*beforeOpensParagraph=*/false},
+    // An entry's lines end where its hanging lines wrap, short of the text's width.
+    {"entry_ends_where_its_hanging_lines_wrap", WithMargin(Greedy(80, Layout::kBlank), 8, 62),
+     std::nullopt, "    3.1.5. Could you tell me which release I should install on my",
+     "        machine, stable or testing?", std::nullopt, kJoin},
+    {"entry_short_of_where_its_hanging_lines_wrap", WithMargin(Greedy(80, Layout::kBlank), 8, 62),
+     std::nullopt, "    3.1.5. Could you tell me which release to install?",
+     "        Stable or testing?", std::nullopt, kKeep},
     // Lines of one long word each, with room left, are a list of names; a short word before a
     // long address was wrapped.
     {"one_long_word_lines_kept", Greedy(72, Layout::kBlank), "  Immediate_dependency_resolution",
