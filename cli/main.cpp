@@ -8,7 +8,6 @@
 #include <exception>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "cli/explain.h"
@@ -111,8 +110,7 @@ int Run(const cli::CommandLine& line) {
     }
   };
   callbacks.onProgress = [&](const BatchProgress& state) { progress.Update(state); };
-  const std::size_t jobs =
-      line.jobs != 0 ? line.jobs : std::max(1U, std::thread::hardware_concurrency());
+  const std::size_t jobs = line.jobs != 0 ? line.jobs : DefaultBatchJobs();
   const BatchPlan batch = PlanBatch(jobs, plan.size());
   BatchShared shared(batch.analysesAtOnce);
   callbacks.bytesRead = &shared.bytesRead;

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <thread>
 
 #include "convert/io/descriptor_budget.h"
 #include "convert/run/batch_run.h"
+#include "convert/unwrap/usable_cores.h"
 
 namespace linejoin {
 
@@ -26,14 +26,17 @@ Buffering BatchBuffering(std::size_t filesAtOnce, std::size_t files) noexcept {
   return {std::clamp(std::bit_floor(share), kSmallestBuffer, Buffering::kLargest), false};
 }
 
+std::size_t DefaultBatchJobs() noexcept {
+  return UsableCores();
+}
+
 BatchPlan PlanBatch(std::size_t jobs, std::size_t files, std::size_t descriptorsLeft) noexcept {
   const std::size_t spare =
       descriptorsLeft > kDescriptorsKept ? descriptorsLeft - kDescriptorsKept : 0;
   BatchPlan plan;
   plan.filesAtOnce = std::max<std::size_t>(1, std::min({jobs, files, spare / kDescriptorsPerFile}));
   plan.unwrapThreads = UnwrapThreadsPerFile(jobs, plan.filesAtOnce);
-  plan.analysesAtOnce = std::min<std::size_t>(
-      plan.filesAtOnce, std::max<std::size_t>(std::thread::hardware_concurrency(), 1));
+  plan.analysesAtOnce = std::min(plan.filesAtOnce, UsableCores());
   plan.buffering = BatchBuffering(plan.filesAtOnce, files);
   return plan;
 }

@@ -24,6 +24,10 @@ struct BatchPlan {
   Buffering buffering{};
 };
 
+// The files a batch converts at once where the user does not say: the cores this process may run
+// on.
+std::size_t DefaultBatchJobs() noexcept;
+
 // The plan for `files` files when the user asks for `jobs` at once and `descriptorsLeft` more
 // files may be opened. Files at once: `jobs`, as far as the descriptors reach (one at least, so
 // that a batch converts under any limit that lets one file convert). Buffers: see BatchBuffering.

@@ -17,6 +17,7 @@
 
 #include "convert/failures/failures.h"
 #include "convert/io/io_codes.h"
+#include "convert/unwrap/usable_cores.h"
 #include "convert/unwrap/worker_pool.h"
 
 namespace linejoin {
@@ -64,9 +65,7 @@ class ResultSlots {
 void ShareAllocatorArenas() {
 #ifdef M_ARENA_MAX
   static std::once_flag set;
-  std::call_once(set, [] {
-    ::mallopt(M_ARENA_MAX, static_cast<int>(std::max(1U, std::thread::hardware_concurrency())));
-  });
+  std::call_once(set, [] { ::mallopt(M_ARENA_MAX, static_cast<int>(UsableCores())); });
 #endif
 }
 

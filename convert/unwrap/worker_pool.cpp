@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "convert/unwrap/usable_cores.h"
+
 namespace linejoin {
 
 // Calls come one after another while a text is being converted; a thread that went to sleep
@@ -144,7 +146,7 @@ void WorkerPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
 
 std::size_t DefaultUnwrapThreads() noexcept {
   constexpr std::size_t kMostUseful = 8;
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostUseful);
+  return std::min(UsableCores(), kMostUseful);
 }
 
 }  // namespace linejoin

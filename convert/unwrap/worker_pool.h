@@ -30,8 +30,9 @@ class WorkerPool {
   std::unique_ptr<State> state_;
 };
 
-// How many threads the automatic mode uses for one text where the user does not say: the cores,
-// up to the number beyond which the memory rather than the cores sets the pace.
+// How many threads the automatic mode uses for one text where the user does not say: the cores
+// this process may run on (UsableCores), up to the number beyond which the memory rather than the
+// cores sets the pace.
 std::size_t DefaultUnwrapThreads() noexcept;
 
 }  // namespace linejoin
