@@ -75,7 +75,7 @@ constexpr std::array<OptionEntry, 14> kOptions{{
     {kOutputDir, "output-dir", "DIR",
      "write each FILE's converted text into DIR under its base name", false,
      "the name of an existing folder"},
-    {kJobs, "jobs", "N", "convert N files at a time (default: the number of cores)", false,
+    {kJobs, "jobs", "N", "convert N files at a time (default: the cores it may run on)", false,
      "a whole number from 1 to 1024"},
     {kHelp, "help", nullptr, "show this help and exit", false, nullptr},
     {kVersion, "version", nullptr, "show the version and the licence, and exit", false, nullptr},

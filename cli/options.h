@@ -25,7 +25,7 @@ struct CommandLine {
   bool explain = false;
   bool inPlace = false;
   std::string outputDir;           // empty unless -o
-  std::size_t jobs = 0;            // 0: the number of cores
+  std::size_t jobs = 0;            // 0: the cores the process may run on
   std::vector<std::string> files;  // INPUT [OUTPUT], or every FILE of -i and -o
 };
 
