@@ -2,6 +2,7 @@
 
 import os
 import subprocess
+import sys
 
 CONVERTERS = ["auto", "fixed", "fmt", "par"]
 # "ideal" writes the truth itself: a check of the scoring, which must give it 100 % throughout.
@@ -9,6 +10,34 @@ CHECKS = ["ideal"]
 # The widest width each filter accepts, used to make it join rather than wrap.
 FMT_WIDTH = 2500
 PAR_WIDTH = 9999
+
+
+def read_arguments(program, usage, options):
+    """The two positional arguments of an evaluation script's command line, with the values of
+    `options` (a dict of each option's default) filled in from it; exits with `usage` otherwise."""
+    args = sys.argv[1:]
+    positional = []
+    while args:
+        arg = args.pop(0)
+        if arg in options:
+            if not args:
+                sys.exit(f"{program}: {arg} needs a value")
+            options[arg] = args.pop(0)
+        else:
+            positional.append(arg)
+    if len(positional) != 2:
+        sys.exit(usage)
+    return positional
+
+
+def chosen_converters(program, listed):
+    """The converters named in a comma-separated list, each of them known."""
+    converters = [c for c in listed.split(",") if c]
+    unknown = [c for c in converters if c not in CONVERTERS + CHECKS]
+    if unknown:
+        sys.exit(f"{program}: unknown converter {unknown[0]} "
+                 f"(known: {', '.join(CONVERTERS + CHECKS)})")
+    return converters
 
 
 def probe(cli, scratch, option):

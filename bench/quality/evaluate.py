@@ -17,12 +17,11 @@ import json
 import os
 import re
 import shutil
-import sys
 import tempfile
 
 import converters as unwrappers
 import report
-from converters import CHECKS, CONVERTERS
+from converters import CONVERTERS
 
 WHITE = re.compile(rb"[ \t\r\n\f\v]+")
 EOLS = {"crlf": "\r\n", "lf": "\n"}
@@ -236,25 +235,10 @@ def write_failures(directory, converter, entry, failed, in_lines, out_lines, fai
 
 def main():
     """Runs every converter on every file, scores them and writes the figures."""
-    args = sys.argv[1:]
     options = {"--converters": ",".join(CONVERTERS), "--failures": None, "--report": None,
                "--json": None, "--template": None}
-    positional = []
-    while args:
-        arg = args.pop(0)
-        if arg in options:
-            if not args:
-                sys.exit(f"evaluate.py: {arg} needs a value")
-            options[arg] = args.pop(0)
-        else:
-            positional.append(arg)
-    if len(positional) != 2:
-        sys.exit(__doc__)
-    data_dir, cli = positional
-    converters = [c for c in options["--converters"].split(",") if c]
-    unknown = [c for c in converters if c not in CONVERTERS + CHECKS]
-    if unknown:
-        sys.exit(f"evaluate.py: unknown converter {unknown[0]} (known: {', '.join(CONVERTERS)})")
+    data_dir, cli = unwrappers.read_arguments("evaluate.py", __doc__, options)
+    converters = unwrappers.chosen_converters("evaluate.py", options["--converters"])
     with open(os.path.join(data_dir, "manifest.json"), encoding="utf-8") as handle:
         manifest = json.load(handle)
     files = manifest["files"]

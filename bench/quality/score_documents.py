@@ -20,14 +20,13 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 
 import align
 import converters as unwrappers
 import make_documents
 import report_documents
-from converters import CHECKS, CONVERTERS
+from converters import CONVERTERS
 from evaluate import shown
 
 EOLS = {"lf": "\n", "crlf": "\r\n"}
@@ -337,25 +336,9 @@ def write_summary(directory, figures):
 
 def main():
     """Scores every file of the manifest with every converter and writes the figures."""
-    args = sys.argv[1:]
     options = {"--converters": ",".join(CONVERTERS), "--failures": None, "--json": None}
-    positional = []
-    while args:
-        arg = args.pop(0)
-        if arg in options:
-            if not args:
-                sys.exit(f"score_documents.py: {arg} needs a value")
-            options[arg] = args.pop(0)
-        else:
-            positional.append(arg)
-    if len(positional) != 2:
-        sys.exit(__doc__)
-    manifest_path, cli = positional
-    converters = [c for c in options["--converters"].split(",") if c]
-    unknown = [c for c in converters if c not in CONVERTERS + CHECKS]
-    if unknown:
-        sys.exit(f"score_documents.py: unknown converter {unknown[0]} "
-                 f"(known: {', '.join(CONVERTERS + CHECKS)})")
+    manifest_path, cli = unwrappers.read_arguments("score_documents.py", __doc__, options)
+    converters = unwrappers.chosen_converters("score_documents.py", options["--converters"])
     with open(manifest_path, encoding="utf-8") as handle:
         manifest = json.load(handle)
     root = manifest["root"]
