@@ -28,17 +28,8 @@ for package in liblinejoin-dev python3-linejoin; do
   fi
 done
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...: runs COMMAND and reports it as passed or failed.
-  description=$1
-  shift
-  if "$@"; then
-    echo "ok: $description"
-  else
-    echo "FAILED: $description" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=scripts/check_steps.sh
+. "$root/scripts/check_steps.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -24,17 +24,8 @@ if dpkg-query -W -f='${Status}' linejoin 2>/dev/null | grep -q 'install ok insta
   exit 1
 fi
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...: runs COMMAND and reports it as passed or failed.
-  description=$1
-  shift
-  if "$@"; then
-    echo "ok: $description"
-  else
-    echo "FAILED: $description" >&2
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=scripts/check_steps.sh
+. "$root/scripts/check_steps.sh"
 
 version=$(dpkg-deb -f "$deb" Version)
 work=$(mktemp -d)
