@@ -293,16 +293,14 @@ struct TextAnalyzer::State {
       ++sentencePairs[length][word];
     }
     // Rows of columns and program text were laid out by hand, not by the wrapper.
-    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd &&
-        !LaidOutByHand(a) && !LaidOutByHand(b)) {
+    const bool byHand = LaidOutByHand(a) || LaidOutByHand(b);
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && !byHand) {
       ++continuing[length][word];
-      if (a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace) {
-        ++hyphenBreaks;
-      }
     }
-    // "Top-" + "Sections": a compound of capitalised words broken after its hyphen.
-    hyphenBreaks += b.opening == Opening::kUppercase && a.closing == Closing::kHyphenAfterLetter &&
-                    !a.trailingSpace && !LaidOutByHand(a) && !LaidOutByHand(b);
+    // "well-" + "known", "Top-" + "Sections": a compound broken after its hyphen.
+    const bool letterGoesOn = b.opening == Opening::kLowercase || b.opening == Opening::kUppercase;
+    hyphenBreaks +=
+        letterGoesOn && a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace && !byHand;
   }
 };
 
@@ -706,7 +704,7 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
   found.layout = overrides.layout.value_or(found.layout);
 
   ReadWrapStyle(s, found);
-  found.hyphenBreaks = s.hyphenBreaks >= 1 && s.hyphenBreaks * 500 >= s.nonBlank;
+  found.hyphenBreaks = s.hyphenBreaks > 0 && s.hyphenBreaks * 500 >= s.nonBlank;
   ReadDocumentStyle(s, found, overrides);
   return found;
 }
