@@ -28,12 +28,14 @@ bool MarkdownKeeps(const LineFeatures& a, const LineFeatures& b) {
   return a.hardBreak || a.markdownBlock || b.markdownBlock || b.listItem;
 }
 
+bool IndentsOpenParagraphs(const TextConventions& conventions) {
+  return conventions.layout == Layout::kIndent || conventions.layout == Layout::kMixed;
+}
+
 // `b` goes on with the text of the list item or tagged paragraph that `a` opens. Where indents
 // open paragraphs, an indented line after a dash opens one rather than hanging from the dash.
 bool HangsFrom(const LineFeatures& a, const LineFeatures& b, const TextConventions& conventions) {
-  const bool indentsOpen =
-      conventions.layout == Layout::kIndent || conventions.layout == Layout::kMixed;
-  if (indentsOpen) {
+  if (IndentsOpenParagraphs(conventions)) {
     return false;
   }
   // A numbered heading, or an entry of a table of contents ("[12]4.2. Title"), hangs its lines
@@ -43,6 +45,35 @@ bool HangsFrom(const LineFeatures& a, const LineFeatures& b, const TextConventio
   const bool entry =
       a.sectionNumber && b.indent > a.indent && b.indent <= a.indent + kWidestEntryNumber;
   return (a.hangIndent > a.indent && b.indent == a.hangIndent) || entry;
+}
+
+// A paragraph set with its first line out ("c - the package was removed, but its" over
+// "    configuration files remain."), as browsers set the entries of lists they do not mark and
+// manual pages their tagged paragraphs: the full first line's words go on a few columns in,
+// where the rest of the paragraph stays.
+bool GoesOnUnderOutdentedLine(const LineFeatures& a, const LineFeatures& b,
+                              const LineFeatures* after, const TextConventions& conventions) {
+  // One column in is the continuation of a field of a control file, not a hanging paragraph.
+  constexpr std::uint32_t kShallowestHang = 2;
+  constexpr std::uint32_t kDeepestHang = 8;
+  if (IndentsOpenParagraphs(conventions) || b.indent < a.indent + kShallowestHang ||
+      b.indent > a.indent + kDeepestHang || b.listItem ||
+      (a.hangIndent > a.indent && b.indent != a.hangIndent) || a.closing == Closing::kSentenceEnd) {
+    return false;
+  }
+  // Only a sentence going on in lowercase shows the line as wrapped: a deeper line after a label,
+  // a heading or a tree's branch is a level of its own, and a short line is no wrapper's.
+  const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
+  const bool full = width > 0 && a.length + b.firstWord + 1 > width && a.length * 4 >= width * 3;
+  if (b.opening != Opening::kLowercase || !full) {
+    return false;
+  }
+  // A manual page sets a tag too long for its indent on a line of its own, the text under it; a
+  // short tag and the text beside it, the rest under the text.
+  if (conventions.justified && b.indent != a.indent + a.firstWord + 1) {
+    return false;
+  }
+  return after == nullptr || after->blank || after->indent <= a.indent || after->indent == b.indent;
 }
 
 }  // namespace
@@ -99,7 +130,8 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   if (conventions.markup == Markup::kMarkdown && MarkdownKeeps(a, b)) {
     return BlockVerdict::kKeep;
   }
-  const bool hanging = HangsFrom(a, b, conventions);
+  const bool hanging =
+      HangsFrom(a, b, conventions) || GoesOnUnderOutdentedLine(a, b, after, conventions);
   if ((SetInColumns(a, conventions) && !hanging) || SetInColumns(b, conventions)) {
     return BlockVerdict::kKeep;
   }

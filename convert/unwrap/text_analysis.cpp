@@ -100,6 +100,8 @@ struct TextAnalyzer::State {
   std::uint64_t spaceEnds = 0;    // lines that end in a space
   std::uint64_t slashBreaks = 0;  // lines ending in a slash that a word goes on from
   std::uint64_t slashesBeforeSpaces = 0;  // "/usr/share/ holds": a path ends in a slash in a line
+  std::uint64_t spacesInLines = 0;        // the gaps those slashes are counted among
+  std::uint64_t wordBreaks = 0;           // lines that a word goes on from, the slash breaks among
   // Marks of Markdown: fences, headings, and links in its own form.
   std::uint64_t fences = 0;
   char openFence = '\0';  // while the lines read are inside fenced code
@@ -202,6 +204,7 @@ struct TextAnalyzer::State {
       headings += features.markdownBlock && content.starts_with('#') && features.indent <= 3;
       links += content.find("](") != std::string_view::npos;
       slashesBeforeSpaces += SlashesBeforeSpaces(content);
+      spacesInLines += static_cast<std::uint64_t>(std::count(content.begin(), content.end(), ' '));
     }
     // The lines of fenced code, which look like anything, tell nothing of the wrapper: they
     // count as blank.
@@ -255,6 +258,7 @@ struct TextAnalyzer::State {
     }
     const bool goesOn = b.opening == Opening::kLowercase || b.opening == Opening::kOther;
     slashBreaks += a.closing == Closing::kSlash && !a.trailingSpace && goesOn;
+    wordBreaks += !a.trailingSpace && goesOn;
     // A word no wrapper could break runs as far past the edge as it is long.
     if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && a.widestGap < 3 &&
         !a.oneWord) {
@@ -729,8 +733,13 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
   // Prose ends a line with a path now and then; a wrapper that breaks paths does so often.
   // A wrapper that breaks only at spaces ends a line with a word that ends in a slash as seldom
   // as it ends a line at any other space; one that breaks paths after their slashes, far oftener.
-  found.slashBreaks = (s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank) ||
-                      (s.slashBreaks >= 3 && s.slashBreaks > 2 * s.slashesBeforeSpaces);
+  const double slashesExpected = static_cast<double>(s.wordBreaks) *
+                                 static_cast<double>(s.slashesBeforeSpaces) /
+                                 static_cast<double>(std::max<std::uint64_t>(1, s.spacesInLines));
+  found.slashBreaks =
+      (s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank) ||
+      (s.slashBreaks >= 3 && s.slashBreaks > 2 * s.slashesBeforeSpaces) ||
+      (s.slashBreaks >= 2 && static_cast<double>(s.slashBreaks) > 10.0 * slashesExpected);
   // Soft breaks mark most lines, and few lines end in a space where their block ends.
   found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
                  (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;

@@ -62,6 +62,17 @@ std::vector<DocumentCase> DocumentCases() {
       {"list_item_hangs_its_lines_under_its_text",
        "  * 4.6 Finding the Program's Executable\n    and Associated Files\n",
        "  * 4.6 Finding the Program's Executable and Associated Files\n", width40},
+      {"entry_set_with_its_first_line_out_goes_on_under_it",
+       "c - the keeper climbed the stairs each\n    evening before the sun went down.\n"
+       "d - the lamp\n",
+       "c - the keeper climbed the stairs each evening before the sun went down.\nd - the lamp\n",
+       width40},
+      {"deeper_branch_or_line_under_a_short_label_keeps_its_break",
+       "--\\ admin - the keeper climbed the stairs\n    --\\ main - the lamp of the house\n\n"
+       "Contents\n  the_keeper_climbed_the_stairs_each_evening\n",
+       "--\\ admin - the keeper climbed the stairs\n    --\\ main - the lamp of the house\n\n"
+       "Contents\n  the_keeper_climbed_the_stairs_each_evening\n",
+       width40},
       {"tagged_paragraph_joins_at_a_typesetters_hyphen",
        "   -b     print C-style escapes for charac\u2010\n          ters that are not graphic\n",
        "   -b     print C-style escapes for charac\u2010ters that are not graphic\n", width44},

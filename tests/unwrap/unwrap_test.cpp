@@ -357,6 +357,7 @@ struct AnalysisCase {
   AnalysisCase& Greedy(bool value) { return Set(greedy, value); }
   AnalysisCase& SecondLinesGoOn(bool value) { return Set(secondLinesGoOn, value); }
   AnalysisCase& HyphenBreaks(bool value) { return Set(hyphenBreaks, value); }
+  AnalysisCase& SlashBreaks(bool value) { return Set(slashBreaks, value); }
 
   std::string name;
   std::string text;
@@ -371,6 +372,7 @@ struct AnalysisCase {
   std::optional<bool> greedy;
   std::optional<bool> secondLinesGoOn;
   std::optional<bool> hyphenBreaks;
+  std::optional<bool> slashBreaks;
   std::size_t widthTolerance = 0;
 
  private:
@@ -548,6 +550,21 @@ std::vector<AnalysisCase> AnalysisCases() {
                         .HyphenBreaks(true));
     cases.push_back(AnalysisCase("no_compound_broken", text).HyphenBreaks(false));
   }
+  {
+    // Two paths broken after a slash where no line holds a word that ends in one show a wrapper
+    // that breaks there; the same breaks among many such words are a wrapper's breaks at spaces.
+    std::string text =
+        WrapText(RandomParagraphs(EnglishWords(), 20, 7), Width(72), Paragraphs::kBlankLines);
+    for (const std::size_t at : {text.size() / 3, text.size() * 2 / 3}) {
+      text.insert(text.find('\n', at), " /usr/share/\ndoc/keeper");
+    }
+    cases.push_back(AnalysisCase("paths_broken_after_a_slash", text).SlashBreaks(true));
+    for (std::size_t at = text.find('\n'); at < text.size() / 2;
+         at = text.find('\n', text.find('\n', at + 1) + 1)) {
+      text.insert(at, " /etc/ holds");
+    }
+    cases.push_back(AnalysisCase("words_that_end_in_a_slash", text).SlashBreaks(false));
+  }
   // Paragraphs of some five lines at width 40, of two at width 100.
   cases.push_back(AnalysisCase("long_paragraphs_go_on_past_their_second_line",
                                RandomWrapped(40, Paragraphs::kFlush, 4))
@@ -613,6 +630,9 @@ TEST_P(AnalysisTable, FindsTheConventions) {
   }
   if (c.secondLinesGoOn) {
     EXPECT_EQ(found.secondLinesGoOn, *c.secondLinesGoOn);
+  }
+  if (c.slashBreaks) {
+    EXPECT_EQ(found.slashBreaks, *c.slashBreaks);
   }
 }
 
