@@ -228,6 +228,7 @@ struct Unwrapper::State {
 
   bool previousBlank = true;
   std::uint32_t previousIndent = 0;
+  std::uint32_t previousHangIndent = 0;  // where the text of the list item or tag before begins
   std::uint32_t previousLength = 0;
 
   // Of a line handed on in fragments: its indent so far, and whether anything but spaces and
@@ -265,7 +266,9 @@ struct Unwrapper::State {
       features.oneWord = false;  // only its first fragment would show
     }
     firstLine = false;
-    features.opensBlock = previousBlank || features.indent > previousIndent;
+    // A line under the text of a list item or a tag goes on with it; it opens no block.
+    features.opensBlock = previousBlank || (features.indent > previousIndent &&
+                                            features.indent != previousHangIndent);
     // Whether the line before ended short depends on this line's first word, which only its first
     // fragment shows.
     if (line.continued) {
@@ -279,10 +282,12 @@ struct Unwrapper::State {
       // indent.
       previousBlank = !fragmentedContent;
       previousIndent = fragmentedContent ? fragmentedIndent : 0;
+      previousHangIndent = 0;
       previousLength = kLongerThanAnyWidth;
     } else if (!line.fragment) {
       previousBlank = features.blank;
       previousIndent = features.indent;
+      previousHangIndent = features.hangIndent;
       previousLength = features.length;
     }
   }

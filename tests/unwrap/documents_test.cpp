@@ -137,6 +137,12 @@ std::vector<DocumentCase> DocumentCases() {
        "the "
        "lamp of\nNobody had told him about the new harbour.\n",
        width40},
+      {"back_at_the_margin_after_a_list_items_second_line_is_a_new_block",
+       "    * the keeper climbed the stairs of\n      the lighthouse before the sun\n"
+       "Nobody had told him about the new\nharbour.\n",
+       "    * the keeper climbed the stairs of the lighthouse before the sun\n"
+       "Nobody had told him about the new harbour.\n",
+       width40},
       {"a_line_right_of_the_middle_opens_no_paragraph",
        "                            [Picture]\nthe keeper climbed the stairs each\nevening.\n",
        "                            [Picture]\nthe keeper climbed the stairs each evening.\n",

@@ -59,8 +59,12 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
     LineFeatures line;
     DescribeLine(described, ReadingOf(conventions), line);
     blocks.Track(line);
-    // The first line after a blank line, or more indented than the line before.
-    line.opensBlock = i == 0 || features.back().blank || line.indent > features.back().indent;
+    // The first line after a blank line, or more indented than the line before and not under
+    // the text of its list item or tag; a line too long to hold shows no such text.
+    const bool underText = i > 0 && lines[i - 1].text.size() <= LineSplitter::kLongestHeldLine &&
+                           line.indent == features.back().hangIndent;
+    line.opensBlock = i == 0 || features.back().blank ||
+                      (line.indent > features.back().indent && !underText);
     // The first line, or one after a blank line or a line that ended short.
     line.afterShortLine =
         i == 0 || features.back().blank || EndsShort(features.back().length, line, conventions);
