@@ -344,11 +344,8 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   ReadLineShape(content, reader, columns, countChars, listMarker, features);
   // "[12]4.2. Title": a browser numbers the links of a table of contents.
   const std::size_t link = NumberedLinkBytes(content);
+  features.opensWithLink = link > 0;
   const std::string_view linked = content.substr(link);
-  // A link in lowercase goes on with a sentence that a browser wrapped before it.
-  std::size_t linkedLength = 0;
-  features.opensWithLink =
-      link > 0 && !linked.empty() && reader.At(link, linkedLength) != CharKind::kLower;
   features.sectionNumber =
       !linked.empty() && linked[0] >= '0' && linked[0] <= '9' && StartsSectionNumber(linked);
   features.closing = ClosingOf(reader, content);

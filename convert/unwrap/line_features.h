@@ -52,8 +52,7 @@ struct LineFeatures {
   bool trailingSpace = false;        // ends in spaces or tabs
   bool oneWord = false;              // its text holds no space: a word, a path, an address
   bool opensWithLabel = false;       // "Default: 50": a capitalised word and a colon open it
-  bool opensWithLink = false;        // "[12]Getting started": a link a browser numbered, not in
-                                     // lowercase
+  bool opensWithLink = false;        // "[12]Getting started": a link a browser numbered
   bool listItem = false;             // "- item", "1. item", "a) item", "• item"
   bool allCaps = false;              // has letters, none of them lowercase
   bool sectionNumber = false;        // "6.2. Title": opens with the number of a section

@@ -73,12 +73,6 @@ std::vector<DocumentCase> DocumentCases() {
        "--\\ admin - the keeper climbed the stairs\n    --\\ main - the lamp of the house\n\n"
        "Contents\n  the_keeper_climbed_the_stairs_each_evening\n",
        width40},
-      {"link_in_lowercase_goes_on_with_its_sentence_but_entries_stay",
-       "   [78]--safe-resolver or by using the\n   [79]safe-upgrade command of the keeper.\n\n"
-       "   [30]Working with the keeper's views\n   [31]Becoming root\n",
-       "   [78]--safe-resolver or by using the [79]safe-upgrade command of the keeper.\n\n"
-       "   [30]Working with the keeper's views\n   [31]Becoming root\n",
-       width40},
       {"tagged_paragraph_joins_at_a_typesetters_hyphen",
        "   -b     print C-style escapes for charac\u2010\n          ters that are not graphic\n",
        "   -b     print C-style escapes for charac\u2010ters that are not graphic\n", width44},
