@@ -65,6 +65,10 @@ struct TextConventions {
   std::size_t sentenceSlack = 0;
   // Paragraphs are long enough that one seldom ends on its second line, full or not.
   bool secondLinesGoOn = false;
+  // The text glues its opening marks to the word after them, and its closing marks and
+  // punctuation to the word before: a wrapper that broke a line beside one took no space away.
+  bool gluedOpenings = false;
+  bool gluedClosings = false;
 
   // How far many of the text's lines reach, beyond the width where lines that no wrapper made
   // (code, tables, addresses, headings set apart) run past it. A line longer than both is none

@@ -7,6 +7,7 @@
 #include "convert/text/utf8.h"
 #include "convert/unwrap/character_kinds.h"
 #include "convert/unwrap/line_shapes.h"
+#include "convert/unwrap/mark_spacing.h"
 #include "convert/unwrap/quote_prefix.h"
 #include "convert/unwrap/space_runs.h"
 
@@ -91,6 +92,12 @@ Opening OpeningOf(CharKind kind) {
 }
 
 }  // namespace
+
+bool EndsWithOpeningMark(const CharReader& reader, std::string_view content) {
+  std::size_t length = 0;
+  return IsOpeningMark(reader.Before(content.size(), length)) &&
+         (content.size() == length || IsBlankByte(content[content.size() - length - 1]));
+}
 
 Closing ClosingOf(const CharReader& reader, std::string_view content) {
   std::size_t end = content.size();
@@ -349,6 +356,10 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   features.sectionNumber =
       !linked.empty() && linked[0] >= '0' && linked[0] <= '9' && StartsSectionNumber(linked);
   features.closing = ClosingOf(reader, content);
+  features.endsWithOpeningMark = EndsWithOpeningMark(reader, content);
+  // An ellipsis opens a line as often as it goes on from the word before it.
+  features.opensWithClosingMark =
+      IsClosingMark(reader, content, 0) && !content.starts_with("\xE2\x80\xA6");
   features.allCaps = IsCapitalsHeading(reader, content);
 }
 

@@ -37,35 +37,37 @@ enum class Closing : std::uint8_t {
 
 struct LineFeatures {
   bool blank = true;
-  std::uint8_t quoteDepth = 0;       // the marks of a quoting prefix: "> > " is 2
-  std::uint32_t indent = 0;          // spaces and tabs after the prefix, in columns (a tab to 4)
-  std::uint32_t contentStart = 0;    // bytes before the text: what a join drops of a continuation
-  std::uint32_t length = 0;          // in the counting unit, prefix and indent included, trailing
-                                     // white space not
-  std::uint32_t hangIndent = 0;      // where a list item's or a tag's text begins, counted as
-                                     // `indent` is; 0 for none
-  std::uint8_t widestGap = 0;        // the longest run of spaces inside the text, at most 255
-  std::uint8_t wideGaps = 0;         // its runs of two spaces or more, but after a sentence's end
-  std::uint32_t leadingNumber = 0;   // "23  of control": the number a listing numbers lines by
-  std::uint32_t firstWord = 0;       // the first word's length in the counting unit
-  std::uint32_t firstChunk = 0;      // up to and including a hyphen inside the first word
-  bool trailingSpace = false;        // ends in spaces or tabs
-  bool oneWord = false;              // its text holds no space: a word, a path, an address
-  bool opensWithLabel = false;       // "Default: 50": a capitalised word and a colon open it
-  bool opensWithLink = false;        // "[12]Getting started": a link a browser numbered
-  bool listItem = false;             // "- item", "1. item", "a) item", "• item"
-  bool allCaps = false;              // has letters, none of them lowercase
-  bool sectionNumber = false;        // "6.2. Title": opens with the number of a section
-  bool opensBlock = false;           // the first line after a blank line, or more indented
-  bool dashBeforeLowercase = false;  // "- все здесь": a dash that a lowercase word follows
-  bool separator = false;            // no letter or digit: a rule, a separator, an underline
-  bool tableRow = false;             // cells between bars, a grid table's rule, box drawing
-  bool programText = false;          // a shell prompt, or a line that ends as program text does
-  char fenceMark = '\0';             // '`' or '~': a fence of Markdown's code opens or closes
-  std::uint8_t fenceLength = 0;      // the marks of the fence, at most 255
-  bool markdownBlock = false;        // "# Title", an HTML tag, "[label]: url": Markdown's own
-  bool opensHtml = false;            // of those, an HTML tag, whose block runs to a blank line
-  bool hardBreak = false;            // ends in two spaces or a backslash: Markdown's line break
+  std::uint8_t quoteDepth = 0;        // the marks of a quoting prefix: "> > " is 2
+  std::uint32_t indent = 0;           // spaces and tabs after the prefix, in columns (a tab to 4)
+  std::uint32_t contentStart = 0;     // bytes before the text: what a join drops of a continuation
+  std::uint32_t length = 0;           // in the counting unit, prefix and indent included, trailing
+                                      // white space not
+  std::uint32_t hangIndent = 0;       // where a list item's or a tag's text begins, counted as
+                                      // `indent` is; 0 for none
+  std::uint8_t widestGap = 0;         // the longest run of spaces inside the text, at most 255
+  std::uint8_t wideGaps = 0;          // its runs of two spaces or more, but after a sentence's end
+  std::uint32_t leadingNumber = 0;    // "23  of control": the number a listing numbers lines by
+  std::uint32_t firstWord = 0;        // the first word's length in the counting unit
+  std::uint32_t firstChunk = 0;       // up to and including a hyphen inside the first word
+  bool trailingSpace = false;         // ends in spaces or tabs
+  bool oneWord = false;               // its text holds no space: a word, a path, an address
+  bool opensWithLabel = false;        // "Default: 50": a capitalised word and a colon open it
+  bool opensWithLink = false;         // "[12]Getting started": a link a browser numbered
+  bool listItem = false;              // "- item", "1. item", "a) item", "• item"
+  bool allCaps = false;               // has letters, none of them lowercase
+  bool sectionNumber = false;         // "6.2. Title": opens with the number of a section
+  bool opensBlock = false;            // the first line after a blank line, or more indented
+  bool dashBeforeLowercase = false;   // "- все здесь": a dash that a lowercase word follows
+  bool separator = false;             // no letter or digit: a rule, a separator, an underline
+  bool tableRow = false;              // cells between bars, a grid table's rule, box drawing
+  bool programText = false;           // a shell prompt, or a line that ends as program text does
+  char fenceMark = '\0';              // '`' or '~': a fence of Markdown's code opens or closes
+  std::uint8_t fenceLength = 0;       // the marks of the fence, at most 255
+  bool markdownBlock = false;         // "# Title", an HTML tag, "[label]: url": Markdown's own
+  bool opensHtml = false;             // of those, an HTML tag, whose block runs to a blank line
+  bool hardBreak = false;             // ends in two spaces or a backslash: Markdown's line break
+  bool endsWithOpeningMark = false;   // "see («": an opening bracket or quotation mark ends it
+  bool opensWithClosingMark = false;  // "), and": a closing mark or punctuation, no ellipsis
   // Where the text after each of the first gaps of two spaces or more begins, in columns from the
   // line's start: a row's later cells.
   std::array<std::uint16_t, 3> columnStarts{};
@@ -127,6 +129,7 @@ LineFeatures DescribeLine(std::string_view line, Script script, bool countChars)
 // than white space and which `reader` reads: how it ends, and whether it is short and in capitals
 // throughout (LineFeatures::allCaps).
 Closing ClosingOf(const CharReader& reader, std::string_view content);
+bool EndsWithOpeningMark(const CharReader& reader, std::string_view content);
 bool IsCapitalsHeading(const CharReader& reader, std::string_view content);
 
 }  // namespace linejoin

@@ -19,8 +19,9 @@
 //   the first chunk is the whole word, and with no colon at its end it opens no label.
 // - The end: no '{', '}' or '\' there, so no program text and no backslash break; no '*', so no
 //   closing run of stars (nor an opening one, which the letter rules out); the trailing
-//   spaces and tabs are read as DescribeLine reads them; ClosingOf and the capitals are
-//   DescribeLine's own, and a lowercase first letter is enough to tell the text is no capitals.
+//   spaces and tabs are read as DescribeLine reads them; ClosingOf, EndsWithOpeningMark and the
+//   capitals are DescribeLine's own, and a lowercase first letter is enough to tell the text is
+//   no capitals. A letter is no closing mark.
 // An empty line is blank with every other feature as a new LineFeatures has it.
 #include "convert/unwrap/plain_lines.h"
 
@@ -89,6 +90,7 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   features.oneWord = wordEnd == content.size();
   features.widestGap = 1;
   features.closing = ClosingOf(reader, content);
+  features.endsWithOpeningMark = EndsWithOpeningMark(reader, content);
   features.allCaps = first == CharKind::kUpper && IsCapitalsHeading(reader, content);
   return true;
 }

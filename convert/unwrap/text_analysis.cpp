@@ -15,6 +15,7 @@
 #include "convert/text/line_splitter.h"
 #include "convert/text/utf8.h"
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/mark_spacing.h"
 
 namespace linejoin {
 
@@ -80,6 +81,7 @@ struct TextAnalyzer::State {
   std::uint64_t sampledLines = 0;
   std::uint64_t gaps = 0;
   std::uint64_t sentenceGaps = 0;
+  MarkSpacing marks;  // in the same lines
 
   std::uint64_t nonBlank = 0;
   std::uint64_t blankRuns = 0;
@@ -197,6 +199,9 @@ struct TextAnalyzer::State {
       const SentenceGaps counts = CountSentenceGaps(text, script);
       gaps += counts.gaps;
       sentenceGaps += counts.sentenceEnds;
+      std::string_view content = text.substr(features.contentStart);
+      content = content.substr(0, content.find_last_not_of(" \t") + 1);
+      CountMarkSpacing(content, script, marks);
     }
     if (!features.blank) {
       const std::string_view content = text.substr(features.contentStart);
@@ -736,6 +741,8 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
   const double slashesExpected = static_cast<double>(s.wordBreaks) *
                                  static_cast<double>(s.slashesBeforeSpaces) /
                                  static_cast<double>(std::max<std::uint64_t>(1, s.spacesInLines));
+  found.gluedOpenings = GluesOpenings(s.marks);
+  found.gluedClosings = GluesClosings(s.marks);
   found.slashBreaks =
       (s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank) ||
       (s.slashBreaks >= 3 && s.slashBreaks > 2 * s.slashesBeforeSpaces) ||

@@ -110,6 +110,11 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
                            (a.closing == Closing::kSlash && style.slashBreaks))) {
     return BreakDecision::kJoinWithoutSpace;
   }
+  // A wrapper that breaks lines beside marks: "see (" + "page 4" in a text that writes "(page".
+  if (!a.trailingSpace && ((a.endsWithOpeningMark && style.gluedOpenings) ||
+                           (b.opensWithClosingMark && style.gluedClosings))) {
+    return BreakDecision::kJoinWithoutSpace;
+  }
   // A wrapper that breaks after hyphens breaks after a dash of hyphens too: "anyway--" + "he".
   if (a.closing == Closing::kDashAfterWord && style.hyphenBreaks && !a.trailingSpace) {
     return BreakDecision::kJoinWithoutSpace;

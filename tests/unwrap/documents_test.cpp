@@ -156,6 +156,43 @@ TEST_P(DocumentTable, GivesTheUnwrappedDocument) {
 INSTANTIATE_TEST_SUITE_P(Table, DocumentTable, ::testing::ValuesIn(DocumentCases()),
                          [](const auto& info) { return info.param.name; });
 
+// A browser that breaks lines beside marks leaves an opening bracket at a line's end and a full
+// stop at the next one's start; where the text glues its marks to its words, the joins take no
+// space, and where it spaces them they keep one.
+TEST(Documents, MarksAtBreaksJoinAsTheTextSetsThem) {
+  UnwrapOptions width40;
+  width40.width = 40;
+  const std::string glued =
+      "the keeper (of the lamp) climbed,\nslowly, the stairs (all of them) each\n"
+      "evening. the keeper (of the lamp)\nclimbed, slowly, the stairs (all of\n"
+      "them) each evening. the keeper (of the\nlamp) climbed, slowly, the stairs (all\n"
+      "of them) each evening.\n\n";
+  const std::string broken =
+      "he wrote it in the log of the house (\npage four) before the sun went down over\n.\n";
+  std::string text;
+  for (int i = 0; i < 4; ++i) {
+    text += glued;
+  }
+  const std::string joined = UnwrapText(text + broken, width40);
+  EXPECT_TRUE(joined.ends_with(
+      "\nhe wrote it in the log of the house (page four) before the sun went down over.\n"))
+      << joined;
+  std::string spaced;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    spaced += text[at];
+    if (text[at] == '(') {
+      spaced += ' ';
+    }
+    if (at + 1 < text.size() && (text[at + 1] == ')' || text[at + 1] == ',')) {
+      spaced += ' ';
+    }
+  }
+  const std::string kept = UnwrapText(spaced + broken, width40);
+  EXPECT_TRUE(kept.ends_with(
+      "\nhe wrote it in the log of the house ( page four) before the sun went down over .\n"))
+      << kept;
+}
+
 // format=flowed: a line that ends in a space goes on, every other one ends where it should, and
 // the signature's separator "-- " is never a soft break.
 TEST(Documents, FlowedTextJoinsExactlyByItsMark) {

@@ -63,8 +63,8 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
     // the text of its list item or tag; a line too long to hold shows no such text.
     const bool underText = i > 0 && lines[i - 1].text.size() <= LineSplitter::kLongestHeldLine &&
                            line.indent == features.back().hangIndent;
-    line.opensBlock = i == 0 || features.back().blank ||
-                      (line.indent > features.back().indent && !underText);
+    line.opensBlock =
+        i == 0 || features.back().blank || (line.indent > features.back().indent && !underText);
     // The first line, or one after a blank line or a line that ended short.
     line.afterShortLine =
         i == 0 || features.back().blank || EndsShort(features.back().length, line, conventions);

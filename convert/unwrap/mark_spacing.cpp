@@ -1,0 +1,58 @@
+// CountMarkSpacing and the verdicts read from its counts.
+#include "convert/unwrap/mark_spacing.h"
+
+namespace linejoin {
+
+namespace {
+
+// So many marks show how a text sets them; with fewer, it is left as if it spaced them.
+constexpr std::uint64_t kFewestMarks = 20;
+// At most one mark in this many set apart by a space: a text that glues them.
+constexpr std::uint64_t kSpacedShare = 50;
+
+bool Glues(std::uint64_t glued, std::uint64_t spaced) {
+  return glued >= kFewestMarks && spaced * kSpacedShare <= glued;
+}
+
+}  // namespace
+
+bool IsClosingMark(const CharReader& reader, std::string_view text, std::size_t at) {
+  std::size_t length = 0;
+  const CharKind kind = reader.At(at, length);
+  if (kind == CharKind::kCloseQuote) {
+    return text[at] != '"' && text[at] != '\'';
+  }
+  if (kind != CharKind::kSentenceEnd && kind != CharKind::kComma) {
+    return false;
+  }
+  if (at + length >= text.size()) {
+    return true;
+  }
+  const CharKind next = reader.At(at + length, length);
+  return next == CharKind::kSpace || next == CharKind::kCloseQuote || next == CharKind::kComma;
+}
+
+void CountMarkSpacing(std::string_view content, Script script, MarkSpacing& counts) {
+  const CharReader reader(content, script);
+  std::size_t length = 0;
+  for (std::size_t at = 0; at < content.size(); at += length) {
+    const CharKind kind = reader.At(at, length);
+    // What comes after an opening mark tells, and what comes before a closing one.
+    if (IsOpeningMark(kind) && (at == 0 || content[at - 1] == ' ') &&
+        at + length < content.size()) {
+      ++(content[at + length] == ' ' ? counts.spacedOpenings : counts.gluedOpenings);
+    } else if (at > 0 && IsClosingMark(reader, content, at)) {
+      ++(content[at - 1] == ' ' ? counts.spacedClosings : counts.gluedClosings);
+    }
+  }
+}
+
+bool GluesOpenings(const MarkSpacing& counts) {
+  return Glues(counts.gluedOpenings, counts.spacedOpenings);
+}
+
+bool GluesClosings(const MarkSpacing& counts) {
+  return Glues(counts.gluedClosings, counts.spacedClosings);
+}
+
+}  // namespace linejoin
