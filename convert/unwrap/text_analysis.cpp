@@ -462,6 +462,8 @@ class EdgeFinder {
 
  private:
   static constexpr std::uint32_t kFewestCutLines = 3;
+  // A wrapper ends many lines at its edge: a stray line or two a little past it is none.
+  static constexpr std::uint64_t kEdgeShare = 16;
 
   std::uint64_t Band(std::size_t from, std::size_t to) const {
     std::uint64_t count = 0;
@@ -473,7 +475,7 @@ class EdgeFinder {
 
   bool IsEdge(std::size_t length, std::uint64_t passedOver) const {
     const std::uint64_t below = Band(length - 3, length);
-    return edges_[length] > 0 && below >= needed_ &&
+    return edges_[length] * kEdgeShare >= below && edges_[length] > 0 && below >= needed_ &&
            (Band(length + 1, length + 8) - passedOver) * 10 <= below;
   }
 

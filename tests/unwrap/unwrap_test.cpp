@@ -510,6 +510,20 @@ std::vector<AnalysisCase> AnalysisCases() {
                           .Laid(found));
     }
   }
+  {
+    // One line a few columns past the edge, with a lowercase line after it, as a word a
+    // browser counted shorter than it shows leaves one: the edge is where the many lines end.
+    std::string text = RandomWrapped(60, Paragraphs::kBlankLines, 11);
+    for (std::size_t end = text.find('\n'); end != std::string::npos && end + 1 < text.size();
+         end = text.find('\n', end + 1)) {
+      const std::size_t start = text.rfind('\n', end - 1) + 1;
+      if (end - start >= 58 && end - start <= 60 && text[end + 1] >= 'a' && text[end + 1] <= 'z') {
+        text.insert(end, " abcd");
+        break;
+      }
+    }
+    cases.push_back(AnalysisCase("a_stray_line_past_the_edge", text).Width(60, 1));
+  }
   // A greedy wrapper never ends a line where the next word would fit; one that balances its lines
   // does, if seldom.
   cases.push_back(
