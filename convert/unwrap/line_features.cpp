@@ -94,9 +94,16 @@ Opening OpeningOf(CharKind kind) {
 }  // namespace
 
 bool EndsWithOpeningMark(const CharReader& reader, std::string_view content) {
+  const auto afterBlank = [&content](std::size_t markLength) {
+    return content.size() == markLength || IsBlankByte(content[content.size() - markLength - 1]);
+  };
+  // Of ASCII, only brackets open; most lines end in a letter or a full stop.
+  const auto last = static_cast<unsigned char>(content.back());
+  if (last < 0x80) {
+    return (last == '(' || last == '[') && afterBlank(1);
+  }
   std::size_t length = 0;
-  return IsOpeningMark(reader.Before(content.size(), length)) &&
-         (content.size() == length || IsBlankByte(content[content.size() - length - 1]));
+  return IsOpeningMark(reader.Before(content.size(), length)) && afterBlank(length);
 }
 
 Closing ClosingOf(const CharReader& reader, std::string_view content) {

@@ -129,6 +129,7 @@ LineFeatures DescribeLine(std::string_view line, Script script, bool countChars)
 // than white space and which `reader` reads: how it ends, and whether it is short and in capitals
 // throughout (LineFeatures::allCaps).
 Closing ClosingOf(const CharReader& reader, std::string_view content);
+// An opening bracket or quotation mark after a space ends the text: "see («".
 bool EndsWithOpeningMark(const CharReader& reader, std::string_view content);
 bool IsCapitalsHeading(const CharReader& reader, std::string_view content);
 

@@ -14,6 +14,30 @@ bool Glues(std::uint64_t glued, std::uint64_t spaced) {
   return glued >= kFewestMarks && spaced * kSpacedShare <= glued;
 }
 
+// Whether the character that begins with byte `c` may be a mark: ASCII brackets and punctuation,
+// and in UTF-8 the lead bytes of « » “ ” ‘ ’ „ … ¡ ¿, in a code page its signs below the letters.
+bool MayBeMark(unsigned char c, Script script) {
+  switch (c) {
+    case '(':
+    case '[':
+    case ')':
+    case ']':
+    case '.':
+    case ',':
+    case ';':
+    case ':':
+    case '!':
+    case '?':
+      return true;
+    default:
+      break;
+  }
+  if (c < 0x80) {
+    return false;
+  }
+  return script == Script::kUtf8 ? c == 0xC2 || c == 0xE2 : c < 0xC0;
+}
+
 }  // namespace
 
 bool IsClosingMark(const CharReader& reader, std::string_view text, std::size_t at) {
@@ -36,6 +60,10 @@ void CountMarkSpacing(std::string_view content, Script script, MarkSpacing& coun
   const CharReader reader(content, script);
   std::size_t length = 0;
   for (std::size_t at = 0; at < content.size(); at += length) {
+    if (!MayBeMark(static_cast<unsigned char>(content[at]), script)) {
+      length = 1;
+      continue;
+    }
     const CharKind kind = reader.At(at, length);
     // What comes after an opening mark tells, and what comes before a closing one.
     if (IsOpeningMark(kind) && (at == 0 || content[at - 1] == ' ') &&
