@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "convert/unwrap/block_rules.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
+#include "convert/unwrap/plain_breaks.h"
 #include "unwrap/wrapped_documents.h"
 #include "unwrap/wrapped_texts.h"
 
@@ -215,6 +219,76 @@ TEST(PlainLines, ProseLinesAreDescribedAsDescribeLineDoesWhereverTheyLie) {
   }
   // The comparison proves something only where the fast path is taken: most lines of prose.
   EXPECT_GT(taken * 2, offered) << taken << " of " << offered;
+}
+
+// The features of `line` where the fast path takes it and it is not blank, as the Unwrapper
+// holds them: what it learns of the lines around sets opensBlock and afterShortLine either way.
+std::optional<LineFeatures> PlainFeatures(const std::string& line, const LineReading& reading,
+                                          std::mt19937& random) {
+  const std::string text = line + "\n";
+  LineScanner scanner(reading.countChars, reading.script == Script::kUtf8);
+  scanner.Reset(text);
+  scanner.Scan(0);
+  LineFeatures features;
+  if (!DescribePlainLine(line, scanner.Last(), reading, features) || features.blank) {
+    return std::nullopt;
+  }
+  features.opensBlock = random() % 2 == 0;
+  features.afterShortLine = random() % 2 == 0;
+  return features;
+}
+
+// Every break between two lines the fast path takes is one inside prose to ReadBlocks, whatever
+// line follows, in the texts whose conventions PlainBreaksAreProse names; and those that it does
+// not name are the ones whose own tests ReadBlocks runs.
+TEST(PlainLines, BreaksBetweenPlainLinesAreProseToReadBlocks) {
+  std::mt19937 random(47);
+  std::vector<std::string> lines = ProseLines();
+  for (int i = 0; i < 3000; ++i) {
+    lines.push_back(RandomLine(random));
+  }
+  std::vector<TextConventions> prosaic;
+  std::vector<TextConventions> others;
+  for (const Layout layout : {Layout::kIndent, Layout::kBlank, Layout::kFlush, Layout::kMixed}) {
+    for (const Markup markup : {Markup::kPlain, Markup::kNone, Markup::kMarkdown}) {
+      for (const bool greedy : {true, false}) {
+        TextConventions style;
+        style.layout = layout;
+        style.markup = markup;
+        style.width = greedy ? 60 : 72;
+        style.greedy = greedy;
+        style.slack = greedy ? 0 : 8;
+        (PlainBreaksAreProse(style) ? prosaic : others).push_back(style);
+        style.markup = Markup::kPlain;
+        style.flowed = greedy;
+        style.justified = !greedy;
+        ASSERT_FALSE(PlainBreaksAreProse(style));
+      }
+    }
+  }
+  ASSERT_EQ(prosaic.size(), 16u);
+  ASSERT_EQ(others.size(), 8u);
+  for (const Reading& reading : kReadings) {
+    std::vector<LineFeatures> plain;
+    std::vector<LineFeatures> any;
+    for (const std::string& line : lines) {
+      if (const auto features = PlainFeatures(line, reading.reading, random)) {
+        plain.push_back(*features);
+      }
+      any.push_back(DescribeLine(line, reading.reading.script, reading.reading.countChars));
+    }
+    ASSERT_GT(plain.size(), 500u) << reading.name << ": the fast path takes some of these lines";
+    for (int i = 0; i < 20000; ++i) {
+      const LineFeatures& a = plain[random() % plain.size()];
+      const LineFeatures& b = plain[random() % plain.size()];
+      const std::size_t pick = random() % (any.size() + 1);
+      const LineFeatures* after = pick < any.size() ? &any[pick] : nullptr;
+      for (const TextConventions& style : prosaic) {
+        ASSERT_EQ(ReadBlocks(a, b, after, style), BlockVerdict::kProse)
+            << reading.name << "\n a: " << Shown(a) << "\n b: " << Shown(b);
+      }
+    }
+  }
 }
 
 // What a line's scan finds, read off its bytes one by one.
