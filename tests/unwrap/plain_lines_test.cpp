@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert/unwrap/block_rules.h"
@@ -314,9 +315,14 @@ LineScan PlainScan(std::string_view text, std::size_t from, bool utf8Marks) {
   return scan;
 }
 
-// Every line of texts of random bytes, from every offset, against the plain reading: lines of
-// every length, margins wider than a vector, lines longer than the facts are read of, and a last
-// line that runs to the piece's end.
+// Each way of scanning, which the processor may have or not; the widest it has is also the one
+// every other test runs.
+const std::pair<ScanVectors, const char*> kScanVectors[] = {
+    {ScanVectors::kAvx2, "AVX2"}, {ScanVectors::kSse2, "SSE2"}, {ScanVectors::kOneByOne, "bytes"}};
+
+// Every line of texts of random bytes, from every offset, against the plain reading, with each
+// way of scanning the processor has: lines of every length, margins wider than a vector, lines
+// longer than the facts are read of, and a last line that runs to the piece's end.
 TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
   std::mt19937 random(43);
   // Past the bytes whose facts are read, where only the break is looked for.
@@ -344,25 +350,31 @@ TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
     if (i % 20 == 0) {
       text.insert(random() % (text.size() + 1), kLongWord);
     }
-    for (const bool utf8 : {false, true}) {
-      LineScanner scanner(true, utf8);
-      scanner.Reset(text);
-      for (std::size_t from = 0; from <= text.size(); ++from) {
-        scanner.Scan(from);
-        const LineScan& found = scanner.Last();
-        const LineScan expected = PlainScan(text, from, utf8);
-        ASSERT_EQ(found.end, expected.end) << "from " << from;
-        // Read for every line shorter than kFactsBytes, and for none longer.
-        ASSERT_TRUE(found.facts || found.end - from >= LineScan::kFactsBytes) << "from " << from;
-        ASSERT_TRUE(!found.facts || found.end - from <= LineScan::kFactsBytes) << "from " << from;
-        if (!found.facts) {
-          continue;
+    for (const auto& [vectors, name] : kScanVectors) {
+      if (!CanScanWith(vectors)) {
+        continue;
+      }
+      for (const bool utf8 : {false, true}) {
+        LineScanner scanner(true, utf8, vectors);
+        scanner.Reset(text);
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+          scanner.Scan(from);
+          const LineScan& found = scanner.Last();
+          const LineScan expected = PlainScan(text, from, utf8);
+          const auto where = [&] { return std::string(name) + ", from " + std::to_string(from); };
+          ASSERT_EQ(found.end, expected.end) << where();
+          // Read for every line shorter than kFactsBytes, and for none longer.
+          ASSERT_TRUE(found.facts || found.end - from >= LineScan::kFactsBytes) << where();
+          ASSERT_TRUE(!found.facts || found.end - from <= LineScan::kFactsBytes) << where();
+          if (!found.facts) {
+            continue;
+          }
+          ASSERT_EQ(found.textStart, expected.textStart) << where();
+          ASSERT_EQ(found.firstSpace, expected.firstSpace) << where();
+          ASSERT_EQ(found.firstMarked, expected.firstMarked) << where();
+          ASSERT_EQ(found.continuations, expected.continuations) << where();
+          ASSERT_EQ(found.wordContinuations, expected.wordContinuations) << where();
         }
-        ASSERT_EQ(found.textStart, expected.textStart) << "from " << from;
-        ASSERT_EQ(found.firstSpace, expected.firstSpace) << "from " << from;
-        ASSERT_EQ(found.firstMarked, expected.firstMarked) << "from " << from;
-        ASSERT_EQ(found.continuations, expected.continuations) << "from " << from;
-        ASSERT_EQ(found.wordContinuations, expected.wordContinuations) << "from " << from;
       }
     }
   }
