@@ -53,8 +53,6 @@ bool HangsFrom(const LineFeatures& a, const LineFeatures& b, const TextConventio
 // where the rest of the paragraph stays.
 bool GoesOnUnderOutdentedLine(const LineFeatures& a, const LineFeatures& b,
                               const LineFeatures* after, const TextConventions& conventions) {
-  // One column in is the continuation of a field of a control file, not a hanging paragraph.
-  constexpr std::uint32_t kShallowestHang = 2;
   constexpr std::uint32_t kDeepestHang = 8;
   if (IndentsOpenParagraphs(conventions) || b.indent < a.indent + kShallowestHang ||
       b.indent > a.indent + kDeepestHang || b.listItem ||

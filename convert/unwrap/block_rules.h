@@ -3,6 +3,8 @@
 // own blocks, in format=flowed, and into the hanging indent of a list item or a tag.
 #pragma once
 
+#include <cstdint>
+
 #include "convert/text/text_conventions.h"
 #include "convert/unwrap/line_features.h"
 
@@ -15,6 +17,10 @@ enum class BlockVerdict {
   kHangingProse,  // the same, `b` going on with the text of `a`'s list item or tag
   kRowGoesOn      // `b` holds no cells: the rest of table row `a`, where the row was wrapped
 };
+
+// A paragraph set with its first line out hangs the rest of its lines this many columns in and
+// more; one column in is the continuation of a field of a control file.
+inline constexpr std::uint32_t kShallowestHang = 2;
 
 // Reads the break between `a` and `b`; `after` is the line after `b`, null at the text's end.
 BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,

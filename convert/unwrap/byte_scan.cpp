@@ -33,6 +33,15 @@ bool IsRuleByte(char c) {
 
 namespace {
 
+// The set bits of a 16-bit mask, without the processor's instruction, which not every x86-64
+// has, nor the call the compiler makes instead.
+std::size_t BitsSet16(unsigned mask) {
+  mask -= (mask >> 1) & 0x5555;
+  mask = (mask & 0x3333) + ((mask >> 2) & 0x3333);
+  mask = (mask + (mask >> 4)) & 0x0F0F;
+  return (mask + (mask >> 8)) & 0x1F;
+}
+
 // Whether one of the three bytes before `end` ends a sentence.
 bool EndsSentenceBefore(std::string_view content, std::size_t end) {
   for (std::size_t at = end; at > 0 && at + 3 > end; --at) {
@@ -87,6 +96,38 @@ struct ByteStepper {
     return at + 1;
   }
 
+  // Passes over the characters from `at` on that would each only add a column, as a table's rules
+  // and a line of underscores are drawn: box drawing, and, while the text holds rule bytes alone,
+  // rule bytes other than the space. Where no run of two spaces comes before them (run < 2), none
+  // of them begins a column, and after them no space precedes the next byte. Each box drawing
+  // character is a column, its lead byte read and the two after it passed, as Step reads it.
+  // Returns how many bytes it passed over.
+  std::size_t SkipColumnsOnly(std::size_t at) {
+    if (run >= 2) {
+      return 0;
+    }
+    std::size_t end = at;
+    std::size_t characters = 0;
+    for (;;) {
+      if (utf8 && end + 2 < content.size() && content[end] == '\xE2' &&
+          (content[end + 1] == '\x94' || content[end + 1] == '\x95')) {
+        scan.boxDrawing = true;
+        end += 3;
+      } else if (scan.ruleBytesOnly && end < content.size() && content[end] != ' ' &&
+                 IsRuleByte(content[end])) {
+        ++end;
+      } else {
+        break;
+      }
+      ++characters;
+    }
+    if (characters > 0) {
+      column += characters;
+      run = 0;
+    }
+    return end - at;
+  }
+
 #if defined(__SSE2__)
   // Passes over those of the sixteen bytes at `at` that come before the first that would change
   // more than the column, the widest gap from none to one, and the spaces in a row: where the
@@ -134,7 +175,7 @@ struct ByteStepper {
     run = (spaces >> (bytes - 1)) & 1;
     // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
     const unsigned continuations = countChars ? bits(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))) : 0;
-    column += bytes - static_cast<std::size_t>(__builtin_popcount(continuations & passed));
+    column += bytes - BitsSet16(continuations & passed);
     return bytes;
   }
 #else
@@ -209,9 +250,11 @@ ByteScan ScanBytesInBlocks(std::string_view content, bool utf8, bool countChars)
   for (std::size_t at = 0; at < content.size();) {
     const std::size_t passed = stepper.SkipPlain(at);
     at += passed;
-    // Short of sixteen, the byte there is one to read.
+    // Short of sixteen, the byte there is one to read, or the first of a run that only adds
+    // columns.
     if (passed < 16 && at < content.size()) {
-      at = stepper.Step(at);
+      const std::size_t columnsOnly = stepper.SkipColumnsOnly(at);
+      at = columnsOnly > 0 ? at + columnsOnly : stepper.Step(at);
     }
   }
   return stepper.scan;

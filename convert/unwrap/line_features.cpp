@@ -318,12 +318,20 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
     features.dashBeforeLowercase = at < content.size() && reader.At(at, next) == CharKind::kLower;
   }
   // Words are short: a plain loop finds their end sooner than a call would, and the first hyphen
-  // on the way.
+  // on the way. A longer one, as a table's rule or a path makes, is searched for its end.
+  constexpr std::size_t kShortWord = 24;
   std::size_t wordEnd = 0;
   std::size_t firstHyphen = std::string_view::npos;
-  for (; wordEnd < content.size() && content[wordEnd] != ' '; ++wordEnd) {
+  const std::size_t shortEnd = std::min(content.size(), kShortWord);
+  for (; wordEnd < shortEnd && content[wordEnd] != ' '; ++wordEnd) {
     if (content[wordEnd] == '-' && firstHyphen == std::string_view::npos) {
       firstHyphen = wordEnd;
+    }
+  }
+  if (wordEnd == kShortWord) {
+    wordEnd = std::min(content.find(' ', wordEnd), content.size());
+    if (firstHyphen == std::string_view::npos) {
+      firstHyphen = content.substr(0, wordEnd).find('-', kShortWord);
     }
   }
   const std::string_view word = content.substr(0, wordEnd);

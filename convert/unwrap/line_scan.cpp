@@ -1,5 +1,5 @@
 // LineScanner: one pass over a line's bytes with SSE2 vectors, or AVX2 ones where the processor
-// has them; a byte at a time elsewhere. Each way finds the same facts.
+// has them; a byte at a time elsewhere, and where the tests ask. Each way finds the same facts.
 #include "convert/unwrap/line_scan.h"
 
 #include <cstdint>
@@ -242,7 +242,7 @@ __attribute__((target("avx2,popcnt"), flatten)) void ScanAvx2(std::string_view p
   ScanLine<Avx2>(piece, from, counting, utf8Marks, scan);
 }
 
-#else
+#endif
 
 // A byte at a time.
 struct OneByOne {
@@ -267,24 +267,56 @@ void ScanOneByOne(std::string_view piece, std::size_t from, bool counting, bool 
   ScanLine<OneByOne>(piece, from, counting, utf8Marks, scan);
 }
 
-#endif
-
-using Scanner = void (*)(std::string_view, std::size_t, bool, bool, LineScan&) noexcept;
-
-Scanner ChooseScanner() noexcept {
+bool Supports(ScanVectors vectors) noexcept {
+  switch (vectors) {
 #if LINEJOIN_X86
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") ? ScanAvx2 : ScanSse2;
-#else
-  return ScanOneByOne;
+    case ScanVectors::kAvx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    case ScanVectors::kSse2:
+      return true;
 #endif
+    case ScanVectors::kOneByOne:
+    case ScanVectors::kWidest:
+      return true;
+    default:
+      return false;
+  }
 }
 
-const Scanner scanLine = ChooseScanner();
+ScanVectors Widest() noexcept {
+  for (const ScanVectors vectors : {ScanVectors::kAvx2, ScanVectors::kSse2}) {
+    if (Supports(vectors)) {
+      return vectors;
+    }
+  }
+  return ScanVectors::kOneByOne;
+}
 
 }  // namespace
 
+bool CanScanWith(ScanVectors vectors) noexcept {
+  return Supports(vectors);
+}
+
+LineScanner::LineScanner(bool countContinuations, bool utf8Marks, ScanVectors vectors) noexcept
+    : scan_(ScanOneByOne), counting_(countContinuations), utf8Marks_(utf8Marks) {
+  static const ScanVectors widest = Widest();
+  switch (vectors == ScanVectors::kWidest ? widest : vectors) {
+#if LINEJOIN_X86
+    case ScanVectors::kAvx2:
+      scan_ = ScanAvx2;
+      break;
+    case ScanVectors::kSse2:
+      scan_ = ScanSse2;
+      break;
+#endif
+    default:
+      break;
+  }
+}
+
 std::size_t LineScanner::Scan(std::size_t from) noexcept {
-  scanLine(piece_, from, counting_, utf8Marks_, last_);
+  scan_(piece_, from, counting_, utf8Marks_, last_);
   return last_.end;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string_view>
 
@@ -31,13 +32,21 @@ struct LineScan {
   std::size_t wordContinuations = 0;
 };
 
+// The vectors a scan classifies bytes with: the widest the processor has, or one way named, so
+// that the tests hold each way the processor has to the same facts.
+enum class ScanVectors : std::uint8_t { kWidest, kAvx2, kSse2, kOneByOne };
+
+// Whether this processor, and this build, scans with `vectors`.
+bool CanScanWith(ScanVectors vectors) noexcept;
+
 // Scans the lines of one piece at a time.
 class LineScanner {
  public:
   // `countContinuations`: where characters are counted. `utf8Marks`: where the text is read as
-  // UTF-8, whose dashes, quotation marks and box drawing begin with the byte 0xE2.
-  LineScanner(bool countContinuations, bool utf8Marks) noexcept
-      : counting_(countContinuations), utf8Marks_(utf8Marks) {}
+  // UTF-8, whose dashes, quotation marks and box drawing begin with the byte 0xE2. `vectors`:
+  // one CanScanWith allows.
+  LineScanner(bool countContinuations, bool utf8Marks,
+              ScanVectors vectors = ScanVectors::kWidest) noexcept;
 
   void Reset(std::string_view piece) noexcept {
     piece_ = piece;
@@ -50,7 +59,10 @@ class LineScanner {
   const LineScan& Last() const noexcept { return last_; }
 
  private:
+  using ScanFunction = void (*)(std::string_view, std::size_t, bool, bool, LineScan&) noexcept;
+
   std::string_view piece_;
+  ScanFunction scan_;
   bool counting_;
   bool utf8Marks_;
   LineScan last_;

@@ -36,6 +36,39 @@ bool IsBlankByte(char c) {
   return c == ' ' || c == '\t';
 }
 
+// How `content` ends, where its last character is one that most lines of prose end in and
+// ClosingOf reads as itself alone: a letter or digit of ASCII, a Cyrillic letter (two bytes from
+// 0xD0 or 0xD1 in UTF-8, a byte from 0xC0 on in the code pages), or ". ! ? : , ;". None of them
+// is a dash, a slash or a closing mark, which send ClosingOf to the characters before; so the
+// kind of the last character decides, as ClosingOf's last step reads it. Otherwise kOther, and
+// ClosingOf reads the line.
+Closing PlainClosing(std::string_view content, Script script) {
+  const auto last = static_cast<unsigned char>(content.back());
+  if ((last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z') ||
+      (last >= '0' && last <= '9')) {
+    return Closing::kLetter;
+  }
+  switch (last) {
+    case '.':
+    case '!':
+    case '?':
+    case ':':
+      return Closing::kSentenceEnd;
+    case ',':
+    case ';':
+      return Closing::kComma;
+    default:
+      break;
+  }
+  if (script != Script::kUtf8) {
+    return last >= 0xC0 ? Closing::kLetter : Closing::kOther;
+  }
+  const bool cyrillic =
+      (last & 0xC0) == 0x80 && content.size() >= 2 &&
+      (content[content.size() - 2] == '\xD0' || content[content.size() - 2] == '\xD1');
+  return cyrillic ? Closing::kLetter : Closing::kOther;
+}
+
 }  // namespace
 
 bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineReading& reading,
@@ -89,7 +122,10 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   features.firstChunk = features.firstWord;
   features.oneWord = wordEnd == content.size();
   features.widestGap = 1;
-  features.closing = ClosingOf(reader, content);
+  features.closing = PlainClosing(content, reading.script);
+  if (features.closing == Closing::kOther) {
+    features.closing = ClosingOf(reader, content);
+  }
   features.endsWithOpeningMark = EndsWithOpeningMark(reader, content);
   features.allCaps = first == CharKind::kUpper && IsCapitalsHeading(reader, content);
   return true;

@@ -292,8 +292,13 @@ BreakDecision DecideInBlock(const BreakContext& context, BlockVerdict verdict,
 
 BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
                           const UnwrapOptions& options) {
+  return DecideByVerdict(context, ReadBlocks(context.a, context.b, context.after, conventions),
+                         conventions, options);
+}
+
+BreakDecision DecideByVerdict(const BreakContext& context, BlockVerdict verdict,
+                              const TextConventions& conventions, const UnwrapOptions& options) {
   const LineFeatures& a = context.a;
-  const BlockVerdict verdict = ReadBlocks(a, context.b, context.after, conventions);
   if (verdict == BlockVerdict::kKeep) {
     return BreakDecision::kKeep;
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "convert/text/text_conventions.h"
+#include "convert/unwrap/block_rules.h"
 #include "convert/unwrap/line_features.h"
 
 namespace linejoin {
@@ -30,5 +31,8 @@ bool EndsShort(std::size_t length, const LineFeatures& next, const TextConventio
 // found and the user's options.
 BreakDecision DecideBreak(const BreakContext& context, const TextConventions& conventions,
                           const UnwrapOptions& options);
+// The same, where ReadBlocks's verdict on the break is known.
+BreakDecision DecideByVerdict(const BreakContext& context, BlockVerdict verdict,
+                              const TextConventions& conventions, const UnwrapOptions& options);
 
 }  // namespace linejoin

@@ -13,6 +13,7 @@
 #include "convert/text/line_splitter.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
+#include "convert/unwrap/plain_breaks.h"
 #include "convert/unwrap/plain_lines.h"
 #include "convert/unwrap/repeated_lines.h"
 #include "convert/unwrap/unwrap_rules.h"
@@ -35,6 +36,7 @@ struct HeldLine {
   bool textWritten = false;
   bool hyphenHeld = false;  // its final hyphen is not written yet: --dehyphenate may drop it
   bool inPiece = false;
+  bool plain = false;  // not blank, and described by DescribePlainLine
   std::size_t offset = 0;
   std::size_t textSize = 0;
   std::size_t breakEnd = 0;
@@ -63,6 +65,7 @@ struct Unwrapper::State {
         tracker(found, lines.start),
         owned(lines),
         firstLine(lines.textStart),
+        plainBreaksAreProse(PlainBreaksAreProse(found)),
         scanner(reading.countChars, reading.script == Script::kUtf8) {}
 
   TextConventions conventions;
@@ -77,6 +80,7 @@ struct Unwrapper::State {
   std::uint64_t nextLineStart = 0;  // in the bytes fed
   bool lineOwned = true;            // of the line being taken, also of its later fragments
   bool firstLine = true;
+  bool plainBreaksAreProse;
   LineScanner scanner;  // of the piece being fed
 
   // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
@@ -127,6 +131,15 @@ struct Unwrapper::State {
       Flush();
       sink->Put(bytes);
     }
+  }
+  // The space of a join, put without a call of memcpy.
+  void EmitSpace() {
+    if (record != nullptr) {
+      record->bytes += ' ';
+      record->broken = true;
+    }
+    Flush();
+    sink->Put(std::string_view(" ", 1));
   }
   // Writes `bytes` `times` times over, a few kilobytes at a call.
   void EmitRepeated(std::string_view bytes, std::size_t times) {
@@ -202,7 +215,7 @@ struct Unwrapper::State {
     if (decision == BreakDecision::kKeep) {
       WriteKeptBreak(a);
     } else if (decision == BreakDecision::kJoinWithSpace && !a.features.trailingSpace) {
-      Emit(" ");
+      EmitSpace();
     }
   }
 
@@ -213,7 +226,10 @@ struct Unwrapper::State {
     if (count > 1) {
       const BreakContext context{Previous(), a.features, Held(1).features,
                                  count > 2 ? &Held(2).features : nullptr};
-      decision = DecideBreak(context, conventions, options);
+      decision = a.plain && Held(1).plain && plainBreaksAreProse &&
+                         PlainBreakIsProse(a.features, Held(1).features)
+                     ? DecideByVerdict(context, BlockVerdict::kProse, conventions, options)
+                     : DecideBreak(context, conventions, options);
     }
     if (a.owned) {
       WriteBreak(a, decision);
@@ -237,8 +253,10 @@ struct Unwrapper::State {
   bool fragmentedContent = false;
   bool fragmentedAfterShortLine = true;  // as its first fragment found
 
-  // Describes `line` into `features`, in the ring where it stays.
-  void Describe(const SplitLine& line, LineFeatures& features) {
+  // Describes `line` into `features`, in the ring where it stays; returns whether it is a plain
+  // line that is not blank.
+  bool Describe(const SplitLine& line, LineFeatures& features) {
+    bool plain = false;
     if (line.continued) {
       features = LineFeatures{};
       features.blank = false;
@@ -250,10 +268,12 @@ struct Unwrapper::State {
       if (firstLine && text.starts_with(kBom)) {
         text.remove_prefix(kBom.size());
       }
-      if (firstLine || !line.inPiece || scanner.Last().begin != line.offset ||
-          !DescribePlainLine(text, scanner.Last(), reading, features)) {
+      plain = !firstLine && line.inPiece && scanner.Last().begin == line.offset &&
+              DescribePlainLine(text, scanner.Last(), reading, features);
+      if (!plain) {
         DescribeLine(text, reading, features);
       }
+      plain = plain && !features.blank;
       tracker.Track(features);
       if (line.fragment) {
         fragmentedIndent = 0;
@@ -290,6 +310,7 @@ struct Unwrapper::State {
       previousHangIndent = features.hangIndent;
       previousLength = features.length;
     }
+    return plain;
   }
 
   // Takes `line`; returns how many bytes of the piece after it were taken with it, as the
@@ -412,7 +433,7 @@ struct Unwrapper::State {
     }
     HeldLine& next = Held(count++);
     next.owned = lineOwned;
-    Describe(line, next.features);
+    next.plain = Describe(line, next.features);
     const LineFeatures& features = next.features;
     next.end = line.end;
     next.textWritten = line.continued;

@@ -36,8 +36,9 @@ void ExpectSameScan(std::string_view content) {
 }
 
 // Texts of the bytes that change the scan (spaces alone and in runs, tabs, bars, "$(", box
-// drawing and other characters that begin with 0xE2, a sentence's end before a gap, rule bytes)
-// among letters and continuation bytes; each text begins with a letter or a rule byte.
+// drawing alone and in runs, cut short, and other characters that begin with 0xE2, a sentence's
+// end before a gap, rule bytes alone and in runs) among letters and continuation bytes; each text
+// begins with a letter, a rule byte or box drawing.
 TEST(ByteScan, SkippingBlocksFindsWhatEachByteShows) {
   static const std::string_view kTokens[] = {"word",
                                              "\xD0\x94\xD0\xB0",
@@ -62,10 +63,16 @@ TEST(ByteScan, SkippingBlocksFindsWhatEachByteShows) {
                                              "\x80",
                                              "\xBF\xC0",
                                              "x.  y",
-                                             "----------------"};
+                                             "----------------",
+                                             "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\xAC",
+                                             "\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90",
+                                             "\xE2\x94",
+                                             "______",
+                                             "~~=="};
   std::mt19937 random(17);
   for (int i = 0; i < 6000; ++i) {
-    std::string content = random() % 4 == 0 ? "-" : "A";
+    static const char* const kFirst[] = {"A", "-", "_", "\xE2\x94\x82"};
+    std::string content = kFirst[random() % std::size(kFirst)];
     content.append(random() % 40, 'a');
     for (std::size_t n = random() % 24; n > 0; --n) {
       content += kTokens[random() % std::size(kTokens)];

@@ -5,16 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "convert/unwrap/block_rules.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
+#include "convert/unwrap/plain_breaks.h"
 #include "unwrap/wrapped_documents.h"
 #include "unwrap/wrapped_texts.h"
 
@@ -217,6 +222,80 @@ TEST(PlainLines, ProseLinesAreDescribedAsDescribeLineDoesWhereverTheyLie) {
   EXPECT_GT(taken * 2, offered) << taken << " of " << offered;
 }
 
+// The features of `line` where the fast path takes it and it is not blank, as the Unwrapper
+// holds them: what it learns of the lines around sets opensBlock and afterShortLine either way.
+std::optional<LineFeatures> PlainFeatures(const std::string& line, const LineReading& reading,
+                                          std::mt19937& random) {
+  const std::string text = line + "\n";
+  LineScanner scanner(reading.countChars, reading.script == Script::kUtf8);
+  scanner.Reset(text);
+  scanner.Scan(0);
+  LineFeatures features;
+  if (!DescribePlainLine(line, scanner.Last(), reading, features) || features.blank) {
+    return std::nullopt;
+  }
+  features.opensBlock = random() % 2 == 0;
+  features.afterShortLine = random() % 2 == 0;
+  return features;
+}
+
+// Every break between two lines the fast path takes is one inside prose to ReadBlocks, whatever
+// line follows, in the texts whose conventions PlainBreaksAreProse names and where the second
+// line is not set deeper as PlainBreakIsProse says; and the conventions it does not name are the
+// ones whose own tests ReadBlocks runs.
+TEST(PlainLines, BreaksBetweenPlainLinesAreProseToReadBlocks) {
+  std::mt19937 random(47);
+  std::vector<std::string> lines = ProseLines();
+  for (int i = 0; i < 3000; ++i) {
+    lines.push_back(RandomLine(random));
+  }
+  std::vector<TextConventions> prosaic;
+  std::vector<TextConventions> others;
+  for (const Layout layout : {Layout::kIndent, Layout::kBlank, Layout::kFlush, Layout::kMixed}) {
+    for (const Markup markup : {Markup::kPlain, Markup::kNone, Markup::kMarkdown}) {
+      for (const bool greedy : {true, false}) {
+        TextConventions style;
+        style.layout = layout;
+        style.markup = markup;
+        style.width = greedy ? 60 : 72;
+        style.greedy = greedy;
+        style.slack = greedy ? 0 : 8;
+        (PlainBreaksAreProse(style) ? prosaic : others).push_back(style);
+        style.markup = Markup::kPlain;
+        style.flowed = greedy;
+        style.justified = !greedy;
+        ASSERT_FALSE(PlainBreaksAreProse(style));
+      }
+    }
+  }
+  ASSERT_EQ(prosaic.size(), 16u);
+  ASSERT_EQ(others.size(), 8u);
+  for (const Reading& reading : kReadings) {
+    std::vector<LineFeatures> plain;
+    std::vector<LineFeatures> any;
+    for (const std::string& line : lines) {
+      if (const auto features = PlainFeatures(line, reading.reading, random)) {
+        plain.push_back(*features);
+      }
+      any.push_back(DescribeLine(line, reading.reading.script, reading.reading.countChars));
+    }
+    ASSERT_GT(plain.size(), 500u) << reading.name << ": the fast path takes some of these lines";
+    for (int i = 0; i < 20000; ++i) {
+      const LineFeatures& a = plain[random() % plain.size()];
+      const LineFeatures& b = plain[random() % plain.size()];
+      const std::size_t pick = random() % (any.size() + 1);
+      const LineFeatures* after = pick < any.size() ? &any[pick] : nullptr;
+      if (!PlainBreakIsProse(a, b)) {
+        continue;
+      }
+      for (const TextConventions& style : prosaic) {
+        ASSERT_EQ(ReadBlocks(a, b, after, style), BlockVerdict::kProse)
+            << reading.name << "\n a: " << Shown(a) << "\n b: " << Shown(b);
+      }
+    }
+  }
+}
+
 // What a line's scan finds, read off its bytes one by one.
 LineScan PlainScan(std::string_view text, std::size_t from, bool utf8Marks) {
   LineScan scan;
@@ -240,9 +319,14 @@ LineScan PlainScan(std::string_view text, std::size_t from, bool utf8Marks) {
   return scan;
 }
 
-// Every line of texts of random bytes, from every offset, against the plain reading: lines of
-// every length, margins wider than a vector, lines longer than the facts are read of, and a last
-// line that runs to the piece's end.
+// Each way of scanning, which the processor may have or not; the widest it has is also the one
+// every other test runs.
+const std::pair<ScanVectors, const char*> kScanVectors[] = {
+    {ScanVectors::kAvx2, "AVX2"}, {ScanVectors::kSse2, "SSE2"}, {ScanVectors::kOneByOne, "bytes"}};
+
+// Every line of texts of random bytes, from every offset, against the plain reading, with each
+// way of scanning the processor has: lines of every length, margins wider than a vector, lines
+// longer than the facts are read of, and a last line that runs to the piece's end.
 TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
   std::mt19937 random(43);
   // Past the bytes whose facts are read, where only the break is looked for.
@@ -270,25 +354,31 @@ TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
     if (i % 20 == 0) {
       text.insert(random() % (text.size() + 1), kLongWord);
     }
-    for (const bool utf8 : {false, true}) {
-      LineScanner scanner(true, utf8);
-      scanner.Reset(text);
-      for (std::size_t from = 0; from <= text.size(); ++from) {
-        scanner.Scan(from);
-        const LineScan& found = scanner.Last();
-        const LineScan expected = PlainScan(text, from, utf8);
-        ASSERT_EQ(found.end, expected.end) << "from " << from;
-        // Read for every line shorter than kFactsBytes, and for none longer.
-        ASSERT_TRUE(found.facts || found.end - from >= LineScan::kFactsBytes) << "from " << from;
-        ASSERT_TRUE(!found.facts || found.end - from <= LineScan::kFactsBytes) << "from " << from;
-        if (!found.facts) {
-          continue;
+    for (const auto& [vectors, name] : kScanVectors) {
+      if (!CanScanWith(vectors)) {
+        continue;
+      }
+      for (const bool utf8 : {false, true}) {
+        LineScanner scanner(true, utf8, vectors);
+        scanner.Reset(text);
+        for (std::size_t from = 0; from <= text.size(); ++from) {
+          scanner.Scan(from);
+          const LineScan& found = scanner.Last();
+          const LineScan expected = PlainScan(text, from, utf8);
+          const auto where = [&] { return std::string(name) + ", from " + std::to_string(from); };
+          ASSERT_EQ(found.end, expected.end) << where();
+          // Read for every line shorter than kFactsBytes, and for none longer.
+          ASSERT_TRUE(found.facts || found.end - from >= LineScan::kFactsBytes) << where();
+          ASSERT_TRUE(!found.facts || found.end - from <= LineScan::kFactsBytes) << where();
+          if (!found.facts) {
+            continue;
+          }
+          ASSERT_EQ(found.textStart, expected.textStart) << where();
+          ASSERT_EQ(found.firstSpace, expected.firstSpace) << where();
+          ASSERT_EQ(found.firstMarked, expected.firstMarked) << where();
+          ASSERT_EQ(found.continuations, expected.continuations) << where();
+          ASSERT_EQ(found.wordContinuations, expected.wordContinuations) << where();
         }
-        ASSERT_EQ(found.textStart, expected.textStart) << "from " << from;
-        ASSERT_EQ(found.firstSpace, expected.firstSpace) << "from " << from;
-        ASSERT_EQ(found.firstMarked, expected.firstMarked) << "from " << from;
-        ASSERT_EQ(found.continuations, expected.continuations) << "from " << from;
-        ASSERT_EQ(found.wordContinuations, expected.wordContinuations) << "from " << from;
       }
     }
   }

@@ -215,6 +215,26 @@ TEST(LineFeatures, ReadsHowALineBegins) {
   EXPECT_EQ(describe("jack-o-lantern").firstChunk, 5u);
   EXPECT_EQ(describe("debian-i18n for").firstChunk, 11u);
   EXPECT_EQ(describe("package-2 is").firstChunk, 9u);
+  // Long first words, their first hyphen before or after the first two dozen bytes: paths, rules.
+  struct Word {
+    std::string_view line;
+    std::uint32_t firstWord;
+    std::uint32_t firstChunk;
+    bool oneWord;
+  };
+  for (const Word& w :
+       {Word{"extraordinarily-longwinded-compound words", 35, 16, false},
+        Word{"/usr/share/documentation-packages are", 33, 25, false},
+        Word{"электроэнцефалография-сложная вещь", 29, 22, false},
+        Word{"abcdefghijklmnopqrstuvwxyz0123", 30, 30, true},
+        Word{"\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80"
+             "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x90",
+             10, 10, true}}) {
+    const LineFeatures f = describe(w.line);
+    EXPECT_EQ(f.firstWord, w.firstWord) << w.line;
+    EXPECT_EQ(f.firstChunk, w.firstChunk) << w.line;
+    EXPECT_EQ(f.oneWord, w.oneWord) << w.line;
+  }
 
   EXPECT_TRUE(describe("6.2.3. Длинное описание").sectionNumber);
   EXPECT_TRUE(describe("12.2. Lists").sectionNumber);
