@@ -183,7 +183,11 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   if (a.indent > b.indent && (IsCentred(a, width) || a.indent * 2 >= width)) {
     return BreakDecision::kKeep;
   }
-  const std::size_t nextWord = conventions.hyphenBreaks ? b.firstChunk : b.firstWord;
+  // A browser keeps a link's text on one line: a paragraph's last line that opens with a link
+  // may be that text whole, which did not fit.
+  const bool lastLink = b.opensWithLink && (c == nullptr || c->blank) && b.length > b.indent;
+  const std::size_t nextWord = std::max<std::size_t>(
+      conventions.hyphenBreaks ? b.firstChunk : b.firstWord, lastLink ? b.length - b.indent : 0);
   const bool hyphenated = BrokenInAWord(a, conventions);
   // "well-" + "known": the rest of the word, without a space, did not fit either.
   const std::size_t needed = hyphenated ? nextWord : nextWord + 1;

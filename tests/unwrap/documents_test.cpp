@@ -73,6 +73,12 @@ std::vector<DocumentCase> DocumentCases() {
        "--\\ admin - the keeper climbed the stairs\n    --\\ main - the lamp of the house\n\n"
        "Contents\n  the_keeper_climbed_the_stairs_each_evening\n",
        width40},
+      {"link_a_browser_kept_whole_on_the_last_line_joins",
+       "the keeper climbed, as in\n[5]Section 3.1 of the log.\n\n"
+       "the keeper climbed, as in\n[5]Section 3.1 of the log\nand more of the keeper.\n",
+       "the keeper climbed, as in [5]Section 3.1 of the log.\n\n"
+       "the keeper climbed, as in\n[5]Section 3.1 of the log\nand more of the keeper.\n",
+       width40},
       {"tagged_paragraph_joins_at_a_typesetters_hyphen",
        "   -b     print C-style escapes for charac\u2010\n          ters that are not graphic\n",
        "   -b     print C-style escapes for charac\u2010ters that are not graphic\n", width44},
