@@ -24,13 +24,41 @@ bool IsTableRow(std::string_view content, const ByteScan& scan) {
 }
 
 // A shell prompt, a variable of shell or make, or the way C, shell and their kin end a line.
+// Words of letters only, a comma or full stop after them at most: "the", "Makefile,".
+bool IsPlainWord(std::string_view word) {
+  if (!word.empty() && (word.back() == ',' || word.back() == '.')) {
+    word.remove_suffix(1);
+  }
+  return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x80 || ((byte | 0x20) >= 'a' && (byte | 0x20) <= 'z');
+  });
+}
+
+// A sentence that names a variable of make or the shell ("support the $(DESTDIR) variable")
+// rather than a line of a program: most of its words, and many, are words of letters.
+bool ReadsAsProse(std::string_view content) {
+  constexpr std::size_t kFewestWords = 8;
+  std::size_t words = 0;
+  std::size_t plain = 0;
+  for (std::size_t at = 0; at < content.size();) {
+    const std::size_t end = std::min(content.find(' ', at), content.size());
+    if (end > at) {
+      ++words;
+      plain += IsPlainWord(content.substr(at, end - at));
+    }
+    at = end + 1;
+  }
+  return plain >= kFewestWords && plain * 4 >= words * 3;
+}
+
 bool IsProgramText(std::string_view content, const ByteScan& scan) {
   if (content.starts_with("$ ") || content.starts_with("# ") || content.starts_with("#!") ||
       content.starts_with("//") || content.starts_with("/*")) {
     return true;
   }
   if (scan.shellVariable) {
-    return true;
+    return !ReadsAsProse(content);
   }
   // Not ';': prose ends many a line so.
   const char last = content.back();

@@ -79,6 +79,9 @@ std::vector<DocumentCase> DocumentCases() {
        "the keeper climbed, as in [5]Section 3.1 of the log.\n\n"
        "the keeper climbed, as in\n[5]Section 3.1 of the log\nand more of the keeper.\n",
        width40},
+      {"sentence_naming_a_variable_of_make_is_prose",
+       "so we all be sure to keep it in $(DESTDIR)\nvariable of the keeper.\n",
+       "so we all be sure to keep it in $(DESTDIR) variable of the keeper.\n", width44},
       {"tagged_paragraph_joins_at_a_typesetters_hyphen",
        "   -b     print C-style escapes for charac\u2010\n          ters that are not graphic\n",
        "   -b     print C-style escapes for charac\u2010ters that are not graphic\n", width44},
