@@ -15,6 +15,7 @@
 #include "convert/text/line_splitter.h"
 #include "convert/text/utf8.h"
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/part_boundaries.h"
 
 namespace linejoin {
 
@@ -107,6 +108,9 @@ struct TextAnalyzer::State {
   std::uint64_t headings = 0;
   std::uint64_t links = 0;
 
+  // Where the parts of a text begin, read off the lines the statistics take.
+  PartBoundaryFinder parts;
+
   bool havePrevious = false;
   LineFeatures previous;
   bool previousIndentedAfterFlat = false;
@@ -167,6 +171,7 @@ struct TextAnalyzer::State {
       return;
     }
     std::string_view text = line.text;
+    const std::uint64_t start = described;
     described += text.size() + BreakBytes(line.end).size();
     const bool chars = linesValid;
     const Script script = ScriptOf(linesValid);
@@ -217,10 +222,12 @@ struct TextAnalyzer::State {
       }
       features = LineFeatures{};
     }
-    Count(features, tooLong ? kLongestCounted : text.size());
+    Count(features, tooLong ? kLongestCounted : text.size(), start);
   }
 
-  void Count(const LineFeatures& line, std::size_t bytes) {
+  void Count(const LineFeatures& line, std::size_t bytes, std::uint64_t start) {
+    parts.Line(start, line.blank,
+               !line.blank && !line.listItem && !line.tableRow && LaidOutByHand(line));
     if (!line.blank) {
       ++nonBlank;
       ++lengths[Bin(line.length, kLongestCounted)];
@@ -260,6 +267,9 @@ struct TextAnalyzer::State {
         !a.oneWord) {
       const std::size_t length = Bin(a.length, kLongestCounted);
       ++edges[std::min<std::size_t>(a.quoteDepth, kQuoteWidthLevels)][length];
+      if (a.quoteDepth == 0 && a.length < kLongestCounted) {
+        parts.Edge(a.length, a.indent);
+      }
       if (a.quoteDepth == 0 && a.indent >= 1 && a.indent <= kMarginWidthLevels) {
         ++marginEdges[a.indent - 1][length];
       }
@@ -304,14 +314,47 @@ struct TextAnalyzer::State {
   }
 };
 
-TextAnalyzer::TextAnalyzer() : state_(std::make_unique<State>()) {}
+TextAnalyzer::TextAnalyzer() : TextAnalyzer(true) {}
+TextAnalyzer::TextAnalyzer(bool findsParts)
+    : state_(std::make_unique<State>()), findsParts_(findsParts) {}
 TextAnalyzer::~TextAnalyzer() = default;
 
 bool TextAnalyzer::HasStatistics() const noexcept {
-  return state_->described >= kStatisticsLead;
+  return state_->described >= kStatisticsLead && (!lastPart_ || lastPart_->HasStatistics());
 }
 
 void TextAnalyzer::Feed(std::string_view piece) {
+  if (lastPart_) {
+    if (!lastPart_->HasStatistics()) {
+      lastPart_->Feed(piece);
+    }
+    FeedWhole(piece);
+    return;
+  }
+  if (findsParts_ && !settled_) {
+    held_.append(piece);
+  }
+  FeedWhole(piece);
+  if (findsParts_ && !settled_ && state_->described >= kStatisticsLead) {
+    Settle();
+  }
+}
+
+void TextAnalyzer::Settle() {
+  settled_ = true;
+  starts_ = state_->parts.Starts();
+  if (starts_.empty()) {
+    std::string().swap(held_);
+    return;
+  }
+  // The last part is read on from where it begins; the lines of those before it are all held.
+  lastPart_ = std::unique_ptr<TextAnalyzer>(new TextAnalyzer(false));
+  lastPart_->Feed(std::string_view(held_).substr(starts_.back().offset));
+  held_.resize(starts_.back().offset);
+  held_.shrink_to_fit();
+}
+
+void TextAnalyzer::FeedWhole(std::string_view piece) {
   if (state_->head.size() < kEncodingSample) {
     state_->head.append(piece.substr(0, kEncodingSample - state_->head.size()));
   }
@@ -641,10 +684,10 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   }
 }
 
-TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
+std::unique_ptr<TextAnalyzer::State> TextAnalyzer::Finished() const {
   // The last line, which no break ends, is counted in a copy: more text may still be fed. The
   // copy is a fifth of a MiB: on the stack it would stay with every thread that ever analysed.
-  const auto copy = std::make_unique<State>(*state_);
+  auto copy = std::make_unique<State>(*state_);
   State& s = *copy;
   if (s.counting) {
     if (s.crPending) {
@@ -653,6 +696,88 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
   } else {
     s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
   }
+  return copy;
+}
+
+TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
+  return ConventionsOf(*Finished(), overrides);
+}
+
+namespace {
+
+// The conventions of a part read by `part`: its own width, layout and style, the whole text's
+// line endings, encoding and counting unit.
+TextConventions PartConventions(const TextAnalyzer& part, const TextConventions& whole,
+                                UnwrapOptions overrides) {
+  overrides.unit = whole.unit;
+  TextConventions found = part.Result(overrides);
+  found.lineEnding = whole.lineEnding;
+  found.encoding = whole.encoding;
+  found.byteOrderMark = whole.byteOrderMark;
+  found.unit = whole.unit;
+  found.script = whole.script;
+  return found;
+}
+
+TextConventions PartConventions(std::string_view text, const TextConventions& whole,
+                                const UnwrapOptions& overrides) {
+  TextAnalyzer part;
+  part.Feed(text);
+  return PartConventions(part, whole, overrides);
+}
+
+}  // namespace
+
+std::vector<TextPart> TextAnalyzer::Parts(const UnwrapOptions& overrides) const {
+  const auto finished = Finished();
+  const TextConventions whole = ConventionsOf(*finished, overrides);
+  const std::vector<PartStart>& starts = settled_ ? starts_ : finished->parts.Starts();
+  if (starts.empty() || !findsParts_) {
+    return {TextPart{PartStart{}, whole}};
+  }
+  // Each part read from its own lines, the last from where it begins on. Where its lines showed
+  // no wrapped prose (a listing, code) nothing in it is joined, unless the user gives a width.
+  const std::string_view held = held_;
+  const auto read = [&](std::size_t i, const UnwrapOptions& options) {
+    const std::uint64_t from = i == 0 ? 0 : starts[i - 1].offset;
+    TextConventions found =
+        i < starts.size()
+            ? PartConventions(held.substr(from, starts[i].offset - from), whole, options)
+        : lastPart_ ? PartConventions(*lastPart_, whole, options)
+                    : PartConventions(held.substr(from), whole, options);
+    if (i > 0 && starts[i - 1].shownWidth == 0 && !options.width) {
+      found.width = 0;
+      found.reach = 0;
+      found.marginWidths = {};
+      found.quotedWidths = {};
+    }
+    return found;
+  };
+  // A part goes on with the one before it where its own lines show no width plainly apart from
+  // that one's, or not the width they showed where it was found: what set it apart was local.
+  // The widths compared are those found, whatever width the user gives every part.
+  UnwrapOptions found = overrides;
+  found.width.reset();
+  std::vector<std::size_t> kept{0};
+  std::size_t keptWidth = read(0, found).width;
+  for (std::size_t i = 1; i <= starts.size(); ++i) {
+    const std::size_t width = read(i, found).width;
+    if (WidthsDiffer(width, keptWidth) && !WidthsDiffer(width, starts[i - 1].shownWidth)) {
+      kept.push_back(i);
+      keptWidth = width;
+    }
+  }
+  if (kept.size() == 1) {
+    return {TextPart{PartStart{}, whole}};
+  }
+  std::vector<TextPart> parts;
+  for (const std::size_t i : kept) {
+    parts.push_back({i == 0 ? PartStart{} : starts[i - 1], read(i, overrides)});
+  }
+  return parts;
+}
+
+TextConventions TextAnalyzer::ConventionsOf(const State& s, const UnwrapOptions& overrides) {
   TextConventions found;
   found.lineEnding = EndingOf(s.breaks);
   const std::string_view head = s.head;

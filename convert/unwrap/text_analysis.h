@@ -2,7 +2,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/text/text_conventions.h"
 
@@ -25,13 +27,28 @@ class TextAnalyzer {
   bool HasStatistics() const noexcept;
   // The conventions of what was fed, with the user's overrides put in place of what they name.
   TextConventions Result(const UnwrapOptions& overrides = {}) const;
+  // The parts of what was fed, in order, each with the conventions read from its own lines: one,
+  // with Result()'s conventions, where the text was wrapped one way throughout. Parts are found in
+  // the lines the statistics are read from; a later part's are read from where it begins on.
+  std::vector<TextPart> Parts(const UnwrapOptions& overrides = {}) const;
 
  private:
   struct State;
+  explicit TextAnalyzer(bool findsParts);
+  void FeedWhole(std::string_view piece);
+  // Once the statistics are read: where the parts begin, and the analysis of the last from there.
+  void Settle();
+  std::unique_ptr<State> Finished() const;
+  static TextConventions ConventionsOf(const State& state, const UnwrapOptions& overrides);
   static void ReadWrapStyle(const State& state, TextConventions& found);
   static void ReadDocumentStyle(const State& state, TextConventions& found,
                                 const UnwrapOptions& overrides);
   std::unique_ptr<State> state_;
+  bool findsParts_ = true;
+  bool settled_ = false;  // the statistics are read, and where the parts begin is known
+  std::string held_;      // the text fed while parts may be found, up to the last part's start
+  std::vector<PartStart> starts_;
+  std::unique_ptr<TextAnalyzer> lastPart_;
 };
 
 // The analysis of a whole text held in memory.
