@@ -332,6 +332,9 @@ void TextAnalyzer::Feed(std::string_view piece) {
     return;
   }
   if (findsParts_ && !settled_) {
+    if (held_.empty()) {
+      held_.reserve(kStatisticsLead + piece.size());
+    }
     held_.append(piece);
   }
   FeedWhole(piece);

@@ -1,4 +1,5 @@
-// The analysis of a text: its line endings, encoding, counting unit, wrap width and layout.
+// The analysis of a text: its line endings, encoding, counting unit, wrap width and layout, and
+// the parts of it that were wrapped differently.
 #pragma once
 
 #include <memory>
@@ -13,7 +14,9 @@ namespace linejoin {
 // Reads a text in pieces, in order, and keeps only counts, so any size of text can be analysed in
 // constant memory; the result does not depend on where the text was cut. The line breaks are
 // counted over the whole text; the encoding, width, layout and wrapper are read from its first
-// 512 KiB of lines, which show them as well as any later part does.
+// 512 KiB of lines, which show them as well as any later part does. Where those lines show parts
+// wrapped differently, they are held, to read each part from its own lines, and the last part is
+// read as far again from where it begins.
 class TextAnalyzer {
  public:
   TextAnalyzer();
