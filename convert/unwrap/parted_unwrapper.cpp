@@ -58,16 +58,16 @@ struct PartedUnwrapper::State {
     }
   }
 
-  // Whether `held` shows the lines of context after the last part's start whole, and a byte past
-  // them, so that no CR LF is cut.
-  bool HoldsLastStart() const {
+  // Whether `text`, from the text's start, shows the lines of context after the last part's start
+  // whole, and a byte past them, so that no CR LF is cut.
+  bool HoldsLastStart(std::string_view text) const {
     const std::size_t start = parts.back().start.offset;
-    return held.size() > start && LinesForward(held, start, kContextLines) < held.size();
+    return text.size() > start && LinesForward(text, start, kContextLines) < text.size();
   }
 
-  // Writes the parts before the last from `held`, and starts the last on what is held of it.
-  void WriteHeld(ByteSink& sink) {
-    const std::string_view text = held;
+  // Writes the parts before the last from `text`, the text from its start, and starts the last
+  // on the rest of it.
+  void WriteFrom(std::string_view text, ByteSink& sink) {
     BlockState known;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
       const std::size_t begin = std::min<std::size_t>(parts[i].start.offset, text.size());
@@ -91,7 +91,6 @@ struct PartedUnwrapper::State {
     StartLast(parts.back().conventions,
               OwnedLines{begin - feedBegin, OwnedLines{}.end, feedBegin == 0, known});
     Last().Feed(text.substr(feedBegin), sink);
-    std::string().swap(held);
   }
 };
 
@@ -122,16 +121,23 @@ void PartedUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
     s.Last().Feed(piece, sink);
     return;
   }
+  // A first piece that holds the last part's start is read where it lies.
+  if (s.held.empty() && s.HoldsLastStart(piece)) {
+    s.WriteFrom(piece, sink);
+    return;
+  }
   s.held.append(piece);
-  if (s.HoldsLastStart()) {
-    s.WriteHeld(sink);
+  if (s.HoldsLastStart(s.held)) {
+    s.WriteFrom(s.held, sink);
+    std::string().swap(s.held);
   }
 }
 
 void PartedUnwrapper::Finish(ByteSink& sink) {
   State& s = *state_;
   if (!s.alone && !s.parallel) {
-    s.WriteHeld(sink);
+    s.WriteFrom(s.held, sink);
+    std::string().swap(s.held);
   }
   s.Last().Finish(sink);
 }

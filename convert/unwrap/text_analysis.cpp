@@ -267,7 +267,10 @@ struct TextAnalyzer::State {
         !a.oneWord) {
       const std::size_t length = Bin(a.length, kLongestCounted);
       ++edges[std::min<std::size_t>(a.quoteDepth, kQuoteWidthLevels)][length];
-      if (a.quoteDepth == 0 && a.length < kLongestCounted) {
+      // Where a part begins is read off the same edges, but for those of lines too long to count
+      // and those before a line too long to hold: a part begins no later than its first edge, and
+      // the two lines after where it begins are held whole.
+      if (a.quoteDepth == 0 && a.length < kLongestCounted && b.length < kLongestCounted) {
         parts.Edge(a.length, a.indent);
       }
       if (a.quoteDepth == 0 && a.indent >= 1 && a.indent <= kMarginWidthLevels) {
@@ -324,23 +327,25 @@ bool TextAnalyzer::HasStatistics() const noexcept {
 }
 
 void TextAnalyzer::Feed(std::string_view piece) {
-  if (lastPart_) {
-    if (!lastPart_->HasStatistics()) {
-      lastPart_->Feed(piece);
-    }
-    FeedWhole(piece);
-    return;
-  }
-  if (findsParts_ && !settled_) {
+  // While parts may still be found the text is held, taken a step at a time so that no more than
+  // a step past the lines the statistics are read from is.
+  constexpr std::size_t kHeldStep = 64 * 1024;
+  while (findsParts_ && !settled_ && !piece.empty()) {
+    const std::string_view step = piece.substr(0, kHeldStep);
+    piece.remove_prefix(step.size());
     if (held_.empty()) {
-      held_.reserve(kStatisticsLead + piece.size());
+      held_.reserve(kStatisticsLead + kHeldStep);
     }
-    held_.append(piece);
+    held_.append(step);
+    FeedWhole(step);
+    if (state_->described >= kStatisticsLead) {
+      Settle();
+    }
+  }
+  if (lastPart_ && !lastPart_->HasStatistics()) {
+    lastPart_->Feed(piece);
   }
   FeedWhole(piece);
-  if (findsParts_ && !settled_ && state_->described >= kStatisticsLead) {
-    Settle();
-  }
 }
 
 void TextAnalyzer::Settle() {
