@@ -727,14 +727,14 @@ TextConventions PartConventions(const TextAnalyzer& part, const TextConventions&
   return found;
 }
 
-TextConventions PartConventions(std::string_view text, const TextConventions& whole,
-                                const UnwrapOptions& overrides) {
-  TextAnalyzer part;
+}  // namespace
+
+TextConventions TextAnalyzer::ReadPart(std::string_view text, const TextConventions& whole,
+                                       const UnwrapOptions& overrides) {
+  TextAnalyzer part(false);
   part.Feed(text);
   return PartConventions(part, whole, overrides);
 }
-
-}  // namespace
 
 std::vector<TextPart> TextAnalyzer::Parts(const UnwrapOptions& overrides) const {
   const auto finished = Finished();
@@ -749,10 +749,9 @@ std::vector<TextPart> TextAnalyzer::Parts(const UnwrapOptions& overrides) const 
   const auto read = [&](std::size_t i, const UnwrapOptions& options) {
     const std::uint64_t from = i == 0 ? 0 : starts[i - 1].offset;
     TextConventions found =
-        i < starts.size()
-            ? PartConventions(held.substr(from, starts[i].offset - from), whole, options)
-        : lastPart_ ? PartConventions(*lastPart_, whole, options)
-                    : PartConventions(held.substr(from), whole, options);
+        i < starts.size() ? ReadPart(held.substr(from, starts[i].offset - from), whole, options)
+        : lastPart_       ? PartConventions(*lastPart_, whole, options)
+                          : ReadPart(held.substr(from), whole, options);
     if (i > 0 && starts[i - 1].shownWidth == 0 && !options.width) {
       found.width = 0;
       found.reach = 0;
@@ -764,23 +763,23 @@ std::vector<TextPart> TextAnalyzer::Parts(const UnwrapOptions& overrides) const 
   // A part goes on with the one before it where its own lines show no width plainly apart from
   // that one's, or not the width they showed where it was found: what set it apart was local.
   // The widths compared are those found, whatever width the user gives every part.
-  UnwrapOptions found = overrides;
-  found.width.reset();
+  UnwrapOptions widthFound = overrides;
+  widthFound.width.reset();
   std::vector<std::size_t> kept{0};
-  std::size_t keptWidth = read(0, found).width;
+  std::vector<TextPart> parts{{PartStart{}, read(0, widthFound)}};
   for (std::size_t i = 1; i <= starts.size(); ++i) {
-    const std::size_t width = read(i, found).width;
-    if (WidthsDiffer(width, keptWidth) && !WidthsDiffer(width, starts[i - 1].shownWidth)) {
+    TextConventions found = read(i, widthFound);
+    if (WidthsDiffer(found.width, parts.back().conventions.width) &&
+        !WidthsDiffer(found.width, starts[i - 1].shownWidth)) {
       kept.push_back(i);
-      keptWidth = width;
+      parts.push_back({starts[i - 1], std::move(found)});
     }
   }
-  if (kept.size() == 1) {
+  if (parts.size() == 1) {
     return {TextPart{PartStart{}, whole}};
   }
-  std::vector<TextPart> parts;
-  for (const std::size_t i : kept) {
-    parts.push_back({i == 0 ? PartStart{} : starts[i - 1], read(i, overrides)});
+  for (std::size_t k = 0; k < parts.size() && overrides.width; ++k) {
+    parts[k].conventions = read(kept[k], overrides);
   }
   return parts;
 }

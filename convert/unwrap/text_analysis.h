@@ -42,6 +42,9 @@ class TextAnalyzer {
   // Once the statistics are read: where the parts begin, and the analysis of the last from there.
   void Settle();
   std::unique_ptr<State> Finished() const;
+  // The conventions of a part of a text, `text`, read from its lines alone.
+  static TextConventions ReadPart(std::string_view text, const TextConventions& whole,
+                                  const UnwrapOptions& overrides);
   static TextConventions ConventionsOf(const State& state, const UnwrapOptions& overrides);
   static void ReadWrapStyle(const State& state, TextConventions& found);
   static void ReadDocumentStyle(const State& state, TextConventions& found,
