@@ -1,6 +1,8 @@
 // Words for the conventions and counts a conversion reports.
 #include "cli/explain.h"
 
+#include <algorithm>
+
 #include "cli/messages.h"
 
 namespace linejoin::cli {
@@ -44,7 +46,11 @@ std::string DocumentStyle(const TextConventions& found) {
 }  // namespace
 
 bool FoundNoWidth(const ConversionReport& report) {
-  return report.conventions && report.conventions->width == 0 && report.stats.breaksKept > 0;
+  const bool anyWidth =
+      std::any_of(report.parts.begin(), report.parts.end(),
+                  [](const TextPart& part) { return part.conventions.width != 0; });
+  return report.conventions && report.conventions->width == 0 && !anyWidth &&
+         report.stats.breaksKept > 0;
 }
 
 std::string NoWidthLine(std::string_view file) {
@@ -52,23 +58,39 @@ std::string NoWidthLine(std::string_view file) {
          ": no wrap width found; nothing joined (give --width)";
 }
 
+namespace {
+
+// "width 72 characters, Markdown, layout blank": how the lines of a text or a part were read.
+std::string Reading(const TextConventions& found) {
+  std::string reading = found.width == 0 ? std::string("no wrap width")
+                                         : "width " + std::to_string(found.width) + " " +
+                                               std::string(Name(found.unit));
+  return reading + DocumentStyle(found) + ", layout " + std::string(Name(found.layout));
+}
+
+}  // namespace
+
 std::string ExplainLine(std::string_view file, const ConversionReport& report) {
-  std::string line = "linejoin-cli: " + MessageName(file, false) + ": ";
+  const std::string name = "linejoin-cli: " + MessageName(file, false) + ": ";
+  std::string line = name;
   if (const auto& found = report.conventions) {
-    if (found->width == 0) {
-      line += "no wrap width";
-    } else {
-      line += "width " + std::to_string(found->width) + " " + std::string(Name(found->unit));
-    }
-    line += DocumentStyle(*found);
-    line += ", layout " + std::string(Name(found->layout)) + ", encoding " +
-            std::string(Name(found->encoding)) + (found->byteOrderMark ? " with BOM" : "") +
-            ", line endings " + std::string(Name(found->lineEnding));
+    line += Reading(*found) + ", encoding " + std::string(Name(found->encoding)) +
+            (found->byteOrderMark ? " with BOM" : "") + ", line endings " +
+            std::string(Name(found->lineEnding));
   } else {
     line += "no conventions found";
   }
+  if (report.parts.size() > 1) {
+    line += "; " + std::to_string(report.parts.size()) + " parts wrapped differently";
+  }
   line += "; " + std::to_string(report.stats.breaksJoined) + " breaks joined, " +
           std::to_string(report.stats.breaksKept) + " kept";
+  for (std::size_t i = 0; i < report.parts.size() && report.parts.size() > 1; ++i) {
+    const TextPart& part = report.parts[i];
+    line += "\n" + name + "part " + std::to_string(i + 1) + " from line " +
+            std::to_string(part.start.line) + " (byte " + std::to_string(part.start.offset) +
+            "): " + Reading(part.conventions);
+  }
   return line;
 }
 

@@ -11,7 +11,7 @@
 #include "convert/library/sink_bridge.h"
 #include "convert/library/thread_share.h"
 #include "convert/run/piecewise_run.h"
-#include "convert/unwrap/parallel_unwrapper.h"
+#include "convert/unwrap/parted_unwrapper.h"
 #include "convert/unwrap/text_analysis.h"
 #include "linejoin/linejoin.h"
 
@@ -34,10 +34,11 @@ struct UnwrapStream::State {
 
   // Decides the conventions from what was analysed and converts the pieces held.
   void Start() {
-    conventions = analyzer->Result(unwrapOptions);
+    std::vector<TextPart> parts = analyzer->Parts(unwrapOptions);
+    conventions = parts.front().conventions;
     share.emplace();
     unwrapper =
-        std::make_unique<ParallelUnwrapper>(conventions, unwrapOptions, share->UnwrapThreads());
+        std::make_unique<PartedUnwrapper>(std::move(parts), unwrapOptions, share->UnwrapThreads());
     analyzer.reset();
     unwrapper->Feed(lead, bridge);
     std::string().swap(lead);
@@ -73,7 +74,7 @@ struct UnwrapStream::State {
   std::string lead;  // the pieces fed before the analysis had what it needs
   TextConventions conventions;
   std::optional<ConversionShare> share;
-  std::unique_ptr<ParallelUnwrapper> unwrapper;
+  std::unique_ptr<PartedUnwrapper> unwrapper;
 };
 
 UnwrapStream::UnwrapStream(Sink& sink, const Options& options) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <semaphore>
 #include <string>
+#include <vector>
 
 #include "convert/text/text_conventions.h"
 
@@ -48,6 +49,8 @@ struct ConversionReport {
   std::uint64_t bytesWritten = 0;
   std::optional<TextConventions> conventions;  // the automatic mode only
   UnwrapStats stats;                           // the automatic mode only
+  // The automatic mode only: the parts found, in order; `conventions` are the first's.
+  std::vector<TextPart> parts;
 };
 
 // Converts `input` ("-" for standard input) into `output` ("-" for standard output). Raises the

@@ -11,9 +11,8 @@
 #include "convert/fixed/line_joiner.h"
 #include "convert/io/io_buffer.h"
 #include "convert/io/read_ahead.h"
-#include "convert/unwrap/parallel_unwrapper.h"
+#include "convert/unwrap/parted_unwrapper.h"
 #include "convert/unwrap/text_analysis.h"
-#include "convert/unwrap/unwrapper.h"
 
 namespace linejoin {
 
@@ -121,8 +120,8 @@ class AnalysisTurn {
 // The conventions of `input`, read as far as the analysis's statistics go: from the start again
 // where the input can be rewound, else kept in `lead` (at most `leadSize` bytes) to be converted
 // first. Its statistics are let go before the text is converted.
-TextConventions Analyse(InputReader& input, std::string& lead, PieceBuffer& buffer,
-                        std::size_t leadSize, const UnwrapOptions& overrides) {
+std::vector<TextPart> Analyse(InputReader& input, std::string& lead, PieceBuffer& buffer,
+                              std::size_t leadSize, const UnwrapOptions& overrides) {
   TextAnalyzer analyzer;
   // The analysis reads only as far as its statistics go; the line endings of the rest are
   // counted by the Unwrapper as it converts.
@@ -149,7 +148,7 @@ TextConventions Analyse(InputReader& input, std::string& lead, PieceBuffer& buff
       analyzer.Feed(std::string_view(lead).substr(before));
     }
   }
-  return analyzer.Result(overrides);
+  return analyzer.Parts(overrides);
 }
 
 }  // namespace
@@ -169,18 +168,16 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
 
   {
     const AnalysisTurn turn(mode.shared);
-    report.conventions = Analyse(input, lead, buffer, leadSize, mode.unwrap);
+    report.parts = Analyse(input, lead, buffer, leadSize, mode.unwrap);
   }
-  if (mode.threads > 1) {
-    ParallelUnwrapper unwrapper(*report.conventions, mode.unwrap, mode.threads);
-    ConvertRest(input, output, lead, buffer, mode, openOutput, unwrapper, report);
-    report.stats = unwrapper.Stats();
-  } else {
-    Unwrapper unwrapper(*report.conventions, mode.unwrap);
-    ConvertRest(input, output, lead, buffer, mode, openOutput, unwrapper, report);
-    report.stats = unwrapper.Stats();
-  }
+  report.conventions = report.parts.front().conventions;
+  PartedUnwrapper unwrapper(report.parts, mode.unwrap, std::max<std::size_t>(mode.threads, 1));
+  ConvertRest(input, output, lead, buffer, mode, openOutput, unwrapper, report);
+  report.stats = unwrapper.Stats();
   report.conventions->lineEnding = report.stats.lineEnding;
+  for (TextPart& part : report.parts) {
+    part.conventions.lineEnding = report.stats.lineEnding;
+  }
   return report;
 }
 

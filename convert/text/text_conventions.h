@@ -78,6 +78,24 @@ struct TextConventions {
   friend bool operator==(const TextConventions&, const TextConventions&) = default;
 };
 
+// Where a part of a text begins: its first line's byte offset and number, from 1.
+struct PartStart {
+  std::uint64_t offset = 0;
+  std::uint64_t line = 1;
+  // The width its first wrapped lines showed where it was found; 0 where they were none a wrapper
+  // made (code, a listing).
+  std::uint32_t shownWidth = 0;
+  friend bool operator==(const PartStart&, const PartStart&) = default;
+};
+
+// A stretch of a text wrapped otherwise than the one before it, with the conventions read from
+// its own lines; the line endings and the encoding are those of the whole text.
+struct TextPart {
+  PartStart start;
+  TextConventions conventions;
+  friend bool operator==(const TextPart&, const TextPart&) = default;
+};
+
 // What the user sets on the command line; an empty value is left to the analysis.
 struct UnwrapOptions {
   std::optional<std::size_t> width;

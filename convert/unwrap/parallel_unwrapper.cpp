@@ -4,6 +4,7 @@
 #include "convert/unwrap/parallel_unwrapper.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "convert/text/line_bounds.h"
@@ -50,11 +51,14 @@ struct Part {
 
 struct ParallelUnwrapper::State {
   State(const TextConventions& found, const UnwrapOptions& chosen, std::size_t count,
-        std::size_t size)
+        std::size_t size, const OwnedLines& owned)
       : conventions(found),
         options(chosen),
         threads(std::max<std::size_t>(count, 1)),
-        partSize(std::max<std::size_t>(size, 1)) {}
+        partSize(std::max<std::size_t>(size, 1)),
+        firstOwned(owned.begin),
+        textStart(owned.textStart),
+        known(owned.start) {}
 
   TextConventions conventions;
   UnwrapOptions options;
@@ -68,6 +72,10 @@ struct ParallelUnwrapper::State {
   std::size_t ownFrom = 0;           // where in `pending` the lines not written yet begin
   std::uint64_t dropped = 0;         // bytes of the text before `pending`
   std::unique_ptr<Unwrapper> alone;  // takes over where the lines are too long for parts
+  // Where the lines to write begin in the first piece, after lines of context; whether that
+  // piece begins the text.
+  std::size_t firstOwned = 0;
+  bool textStart = true;
 
   // What the lines before the next part's first fed line have left open. Parts run at once each
   // start from a guess of it, checked once they are done; one that guessed wrong runs again.
@@ -88,7 +96,7 @@ struct ParallelUnwrapper::State {
   void RunPart(std::string_view view, const Part& part, const BlockState& start, ByteSink& out,
                UnwrapStats& counts, BlockState& end) {
     const OwnedLines owned{part.ownBegin - part.feedBegin, part.ownEnd - part.feedBegin,
-                           dropped + part.feedBegin == 0, start,
+                           textStart && dropped + part.feedBegin == 0, start,
                            LinesBack(view, part.ownEnd, kContextLines) - part.feedBegin};
     Unwrapper unwrapper(conventions, options, owned);
     unwrapper.Feed(view.substr(part.feedBegin, part.feedEnd - part.feedBegin), out);
@@ -198,8 +206,9 @@ struct ParallelUnwrapper::State {
   // Unwraps `held` (what is held from `dropped` on, its lines from `ownFrom` on not written yet)
   // and from then on all that is fed on this thread.
   void GoAlone(std::string_view held, ByteSink& sink) {
-    alone = std::make_unique<Unwrapper>(conventions, options,
-                                        OwnedLines{ownFrom, OwnedLines{}.end, dropped == 0, known});
+    alone = std::make_unique<Unwrapper>(
+        conventions, options,
+        OwnedLines{ownFrom, OwnedLines{}.end, textStart && dropped == 0, known});
     alone->Feed(held, sink);
     std::string().swap(pending);
   }
@@ -225,9 +234,9 @@ struct ParallelUnwrapper::State {
 
 ParallelUnwrapper::ParallelUnwrapper(const TextConventions& conventions,
                                      const UnwrapOptions& options, std::size_t threads,
-                                     std::size_t partSize) {
+                                     std::size_t partSize, const OwnedLines& owned) {
   CheckUnwrappable(conventions);
-  state_ = std::make_unique<State>(conventions, options, threads, partSize);
+  state_ = std::make_unique<State>(conventions, options, threads, partSize, owned);
 }
 
 ParallelUnwrapper::~ParallelUnwrapper() = default;
@@ -239,7 +248,7 @@ void ParallelUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
     return;
   }
   if (s.pending.empty()) {
-    s.FeedFrom(piece, 0, true, sink);
+    s.FeedFrom(piece, std::exchange(s.firstOwned, 0), true, sink);
     return;
   }
   if (s.pending.size() - s.ownFrom + piece.size() < s.threads * s.partSize) {

@@ -10,6 +10,7 @@
 #include "convert/text/byte_sink.h"
 #include "convert/text/text_conventions.h"
 #include "convert/text/text_transform.h"
+#include "convert/unwrap/unwrapper.h"
 
 namespace linejoin {
 
@@ -18,8 +19,12 @@ class ParallelUnwrapper final : public TextTransform {
   // About this much text goes to one thread at a time.
   static constexpr std::size_t kPartSize = 128 * 1024;
 
+  // Of `owned`, only where the lines to write begin in the first piece (after lines of context),
+  // whether that piece begins the text, and what the lines before it left open are read: the
+  // lines written run to the text's end.
   ParallelUnwrapper(const TextConventions& conventions, const UnwrapOptions& options,
-                    std::size_t threads, std::size_t partSize = kPartSize);
+                    std::size_t threads, std::size_t partSize = kPartSize,
+                    const OwnedLines& owned = {});
   ~ParallelUnwrapper() override;
   ParallelUnwrapper(const ParallelUnwrapper&) = delete;
   ParallelUnwrapper& operator=(const ParallelUnwrapper&) = delete;

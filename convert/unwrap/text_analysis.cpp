@@ -16,6 +16,7 @@
 #include "convert/text/utf8.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/mark_spacing.h"
+#include "convert/unwrap/part_boundaries.h"
 
 namespace linejoin {
 
@@ -111,6 +112,9 @@ struct TextAnalyzer::State {
   std::uint64_t headings = 0;
   std::uint64_t links = 0;
 
+  // Where the parts of a text begin, read off the lines the statistics take.
+  PartBoundaryFinder parts;
+
   bool havePrevious = false;
   LineFeatures previous;
   bool previousIndentedAfterFlat = false;
@@ -171,6 +175,7 @@ struct TextAnalyzer::State {
       return;
     }
     std::string_view text = line.text;
+    const std::uint64_t start = described;
     described += text.size() + BreakBytes(line.end).size();
     const bool chars = linesValid;
     const Script script = ScriptOf(linesValid);
@@ -225,10 +230,12 @@ struct TextAnalyzer::State {
       }
       features = LineFeatures{};
     }
-    Count(features, tooLong ? kLongestCounted : text.size());
+    Count(features, tooLong ? kLongestCounted : text.size(), start);
   }
 
-  void Count(const LineFeatures& line, std::size_t bytes) {
+  void Count(const LineFeatures& line, std::size_t bytes, std::uint64_t start) {
+    parts.Line(start, line.blank,
+               !line.blank && !line.listItem && !line.tableRow && LaidOutByHand(line));
     if (!line.blank) {
       ++nonBlank;
       ++lengths[Bin(line.length, kLongestCounted)];
@@ -269,6 +276,12 @@ struct TextAnalyzer::State {
         !a.oneWord) {
       const std::size_t length = Bin(a.length, kLongestCounted);
       ++edges[std::min<std::size_t>(a.quoteDepth, kQuoteWidthLevels)][length];
+      // Where a part begins is read off the same edges, but for those of lines too long to count
+      // and those before a line too long to hold: a part begins no later than its first edge, and
+      // the two lines after where it begins are held whole.
+      if (a.quoteDepth == 0 && a.length < kLongestCounted && b.length < kLongestCounted) {
+        parts.Edge(a.length, a.indent);
+      }
       if (a.quoteDepth == 0 && a.indent >= 1 && a.indent <= kMarginWidthLevels) {
         ++marginEdges[a.indent - 1][length];
       }
@@ -313,14 +326,52 @@ struct TextAnalyzer::State {
   }
 };
 
-TextAnalyzer::TextAnalyzer() : state_(std::make_unique<State>()) {}
+TextAnalyzer::TextAnalyzer() : TextAnalyzer(true) {}
+TextAnalyzer::TextAnalyzer(bool findsParts)
+    : state_(std::make_unique<State>()), findsParts_(findsParts) {}
 TextAnalyzer::~TextAnalyzer() = default;
 
 bool TextAnalyzer::HasStatistics() const noexcept {
-  return state_->described >= kStatisticsLead;
+  return state_->described >= kStatisticsLead && (!lastPart_ || lastPart_->HasStatistics());
 }
 
 void TextAnalyzer::Feed(std::string_view piece) {
+  // While parts may still be found the text is held, taken a step at a time so that no more than
+  // a step past the lines the statistics are read from is.
+  constexpr std::size_t kHeldStep = 64 * 1024;
+  while (findsParts_ && !settled_ && !piece.empty()) {
+    const std::string_view step = piece.substr(0, kHeldStep);
+    piece.remove_prefix(step.size());
+    if (held_.empty()) {
+      held_.reserve(kStatisticsLead + kHeldStep);
+    }
+    held_.append(step);
+    FeedWhole(step);
+    if (state_->described >= kStatisticsLead) {
+      Settle();
+    }
+  }
+  if (lastPart_ && !lastPart_->HasStatistics()) {
+    lastPart_->Feed(piece);
+  }
+  FeedWhole(piece);
+}
+
+void TextAnalyzer::Settle() {
+  settled_ = true;
+  starts_ = state_->parts.Starts();
+  if (starts_.empty()) {
+    std::string().swap(held_);
+    return;
+  }
+  // The last part is read on from where it begins; the lines of those before it are all held.
+  lastPart_ = std::unique_ptr<TextAnalyzer>(new TextAnalyzer(false));
+  lastPart_->Feed(std::string_view(held_).substr(starts_.back().offset));
+  held_.resize(starts_.back().offset);
+  held_.shrink_to_fit();
+}
+
+void TextAnalyzer::FeedWhole(std::string_view piece) {
   if (state_->head.size() < kEncodingSample) {
     state_->head.append(piece.substr(0, kEncodingSample - state_->head.size()));
   }
@@ -652,10 +703,10 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   }
 }
 
-TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
+std::unique_ptr<TextAnalyzer::State> TextAnalyzer::Finished() const {
   // The last line, which no break ends, is counted in a copy: more text may still be fed. The
   // copy is a fifth of a MiB: on the stack it would stay with every thread that ever analysed.
-  const auto copy = std::make_unique<State>(*state_);
+  auto copy = std::make_unique<State>(*state_);
   State& s = *copy;
   if (s.counting) {
     if (s.crPending) {
@@ -664,6 +715,87 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
   } else {
     s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
   }
+  return copy;
+}
+
+TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
+  return ConventionsOf(*Finished(), overrides);
+}
+
+namespace {
+
+// The conventions of a part read by `part`: its own width, layout and style, the whole text's
+// line endings, encoding and counting unit.
+TextConventions PartConventions(const TextAnalyzer& part, const TextConventions& whole,
+                                UnwrapOptions overrides) {
+  overrides.unit = whole.unit;
+  TextConventions found = part.Result(overrides);
+  found.lineEnding = whole.lineEnding;
+  found.encoding = whole.encoding;
+  found.byteOrderMark = whole.byteOrderMark;
+  found.unit = whole.unit;
+  found.script = whole.script;
+  return found;
+}
+
+}  // namespace
+
+TextConventions TextAnalyzer::ReadPart(std::string_view text, const TextConventions& whole,
+                                       const UnwrapOptions& overrides) {
+  TextAnalyzer part(false);
+  part.Feed(text);
+  return PartConventions(part, whole, overrides);
+}
+
+std::vector<TextPart> TextAnalyzer::Parts(const UnwrapOptions& overrides) const {
+  const auto finished = Finished();
+  const TextConventions whole = ConventionsOf(*finished, overrides);
+  const std::vector<PartStart>& starts = settled_ ? starts_ : finished->parts.Starts();
+  if (starts.empty() || !findsParts_) {
+    return {TextPart{PartStart{}, whole}};
+  }
+  // Each part read from its own lines, the last from where it begins on. Where its lines showed
+  // no wrapped prose (a listing, code) nothing in it is joined, unless the user gives a width.
+  const std::string_view held = held_;
+  const auto read = [&](std::size_t i, const UnwrapOptions& options) {
+    const std::uint64_t from = i == 0 ? 0 : starts[i - 1].offset;
+    TextConventions found =
+        i < starts.size() ? ReadPart(held.substr(from, starts[i].offset - from), whole, options)
+        : lastPart_       ? PartConventions(*lastPart_, whole, options)
+                          : ReadPart(held.substr(from), whole, options);
+    if (i > 0 && starts[i - 1].shownWidth == 0 && !options.width) {
+      found.width = 0;
+      found.reach = 0;
+      found.marginWidths = {};
+      found.quotedWidths = {};
+    }
+    return found;
+  };
+  // A part goes on with the one before it where its own lines show no width plainly apart from
+  // that one's, or not the width they showed where it was found: what set it apart was local.
+  // The widths compared are those found, whatever width the user gives every part.
+  UnwrapOptions widthFound = overrides;
+  widthFound.width.reset();
+  std::vector<std::size_t> kept{0};
+  std::vector<TextPart> parts{{PartStart{}, read(0, widthFound)}};
+  for (std::size_t i = 1; i <= starts.size(); ++i) {
+    TextConventions found = read(i, widthFound);
+    if (WidthsDiffer(found.width, parts.back().conventions.width) &&
+        !WidthsDiffer(found.width, starts[i - 1].shownWidth)) {
+      kept.push_back(i);
+      parts.push_back({starts[i - 1], std::move(found)});
+    }
+  }
+  if (parts.size() == 1) {
+    return {TextPart{PartStart{}, whole}};
+  }
+  for (std::size_t k = 0; k < parts.size() && overrides.width; ++k) {
+    parts[k].conventions = read(kept[k], overrides);
+  }
+  return parts;
+}
+
+TextConventions TextAnalyzer::ConventionsOf(const State& s, const UnwrapOptions& overrides) {
   TextConventions found;
   found.lineEnding = EndingOf(s.breaks);
   const std::string_view head = s.head;

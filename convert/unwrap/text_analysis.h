@@ -1,8 +1,11 @@
-// The analysis of a text: its line endings, encoding, counting unit, wrap width and layout.
+// The analysis of a text: its line endings, encoding, counting unit, wrap width and layout, and
+// the parts of it that were wrapped differently.
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/text/text_conventions.h"
 
@@ -11,7 +14,9 @@ namespace linejoin {
 // Reads a text in pieces, in order, and keeps only counts, so any size of text can be analysed in
 // constant memory; the result does not depend on where the text was cut. The line breaks are
 // counted over the whole text; the encoding, width, layout and wrapper are read from its first
-// 512 KiB of lines, which show them as well as any later part does.
+// 512 KiB of lines, which show them as well as any later part does. Where those lines show parts
+// wrapped differently, they are held, to read each part from its own lines, and the last part is
+// read as far again from where it begins.
 class TextAnalyzer {
  public:
   TextAnalyzer();
@@ -25,13 +30,31 @@ class TextAnalyzer {
   bool HasStatistics() const noexcept;
   // The conventions of what was fed, with the user's overrides put in place of what they name.
   TextConventions Result(const UnwrapOptions& overrides = {}) const;
+  // The parts of what was fed, in order, each with the conventions read from its own lines: one,
+  // with Result()'s conventions, where the text was wrapped one way throughout. Parts are found in
+  // the lines the statistics are read from; a later part's are read from where it begins on.
+  std::vector<TextPart> Parts(const UnwrapOptions& overrides = {}) const;
 
  private:
   struct State;
+  explicit TextAnalyzer(bool findsParts);
+  void FeedWhole(std::string_view piece);
+  // Once the statistics are read: where the parts begin, and the analysis of the last from there.
+  void Settle();
+  std::unique_ptr<State> Finished() const;
+  // The conventions of a part of a text, `text`, read from its lines alone.
+  static TextConventions ReadPart(std::string_view text, const TextConventions& whole,
+                                  const UnwrapOptions& overrides);
+  static TextConventions ConventionsOf(const State& state, const UnwrapOptions& overrides);
   static void ReadWrapStyle(const State& state, TextConventions& found);
   static void ReadDocumentStyle(const State& state, TextConventions& found,
                                 const UnwrapOptions& overrides);
   std::unique_ptr<State> state_;
+  bool findsParts_ = true;
+  bool settled_ = false;  // the statistics are read, and where the parts begin is known
+  std::string held_;      // the text fed while parts may be found, up to the last part's start
+  std::vector<PartStart> starts_;
+  std::unique_ptr<TextAnalyzer> lastPart_;
 };
 
 // The analysis of a whole text held in memory.

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#include "convert/unwrap/parallel_unwrapper.h"
+#include "convert/unwrap/parted_unwrapper.h"
 #include "convert/unwrap/text_analysis.h"
-#include "convert/unwrap/unwrapper.h"
 #include "convert/unwrap/worker_pool.h"
 
 namespace linejoin {
@@ -18,20 +17,18 @@ UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSin
   for (std::size_t at = 0; at < text.size() && !analyzer.HasStatistics(); at += kAnalysisStep) {
     analyzer.Feed(text.substr(at, kAnalysisStep));
   }
-  UnwrapReport report{analyzer.Result(options), {}};
+  UnwrapReport report;
+  report.parts = analyzer.Parts(options);
+  report.conventions = report.parts.front().conventions;
   const std::size_t count = threads != 0 ? threads : DefaultUnwrapThreads();
-  if (count <= 1) {
-    Unwrapper unwrapper(report.conventions, options);
-    unwrapper.Feed(text, sink);
-    unwrapper.Finish(sink);
-    report.stats = unwrapper.Stats();
-  } else {
-    ParallelUnwrapper unwrapper(report.conventions, options, count);
-    unwrapper.Feed(text, sink);
-    unwrapper.Finish(sink);
-    report.stats = unwrapper.Stats();
-  }
+  PartedUnwrapper unwrapper(report.parts, options, count);
+  unwrapper.Feed(text, sink);
+  unwrapper.Finish(sink);
+  report.stats = unwrapper.Stats();
   report.conventions.lineEnding = report.stats.lineEnding;
+  for (TextPart& part : report.parts) {
+    part.conventions.lineEnding = report.stats.lineEnding;
+  }
   return report;
 }
 

@@ -740,6 +740,23 @@ ROWS
     grep -q '^linejoin-cli: short.txt: no wrap width, ' stderr.txt && [ "$(wc -l <stderr.txt)" -eq 1 ] ||
       fail "--explain: $(cat stderr.txt)"
     ;;
+  explain_parts)
+    # A licence put together from two parts wrapped at 60 and at 80 columns: --explain says so,
+    # and where the second begins, at the heading between them.
+    licence=/usr/share/common-licenses/GPL-3
+    [ -r "$licence" ] || exit 77
+    sed -n 1,250p "$licence" | fmt -w 60 >first.txt
+    { cat first.txt; printf '\n  Part Two\n\n'; sed -n 250,600p "$licence" | fmt -w 80; } >parts.txt
+    line=$(($(wc -l <first.txt) + 2)) byte=$(($(wc -c <first.txt) + 1))
+    "$PROGRAM" --explain parts.txt out.txt 2>stderr.txt || fail "exit $?"
+    grep -q '^linejoin-cli: parts.txt: width 5[89] characters, .*; 2 parts wrapped differently; ' \
+      stderr.txt || fail "--explain said: $(cat stderr.txt)"
+    grep -qx 'linejoin-cli: parts.txt: part 1 from line 1 (byte 0): width 5[89] characters, .*' \
+      stderr.txt || fail "part 1: $(cat stderr.txt)"
+    grep -qx "linejoin-cli: parts.txt: part 2 from line $line (byte $byte): width 79 characters, .*" \
+      stderr.txt || fail "part 2 from line $line: $(cat stderr.txt)"
+    [ "$(wc -l <stderr.txt)" -eq 3 ] || fail "--explain said: $(cat stderr.txt)"
+    ;;
   automatic_options_not_with_fixed)
     for option in --width=72 --layout=blank --count=chars --eol=lf --dehyphenate --markup=markdown \
       --markup=none --explain; do

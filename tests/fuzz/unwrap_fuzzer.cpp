@@ -1,14 +1,15 @@
 // libFuzzer target: the automatic mode changes only white space, gives the same bytes and analysis
-// wherever the text is cut and on however many threads, and agrees with the line-at-a-time model,
-// for every input.
+// wherever the text is cut and on however many threads, and agrees with the line-at-a-time model
+// on every input of one part.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "../unwrap/reference_unwrapper.h"
 #include "convert/failures/failures.h"
-#include "convert/unwrap/parallel_unwrapper.h"
+#include "convert/unwrap/parted_unwrapper.h"
 #include "convert/unwrap/text_analysis.h"
 #include "convert/unwrap/unwrap.h"
 #include "convert/unwrap/unwrapper.h"
@@ -46,7 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   linejoin::TextAnalyzer analyzer;
   analyzer.Feed(text.substr(0, cut));
   analyzer.Feed(text.substr(cut));
-  if (!(analyzer.Result(options) == found)) {
+  linejoin::TextAnalyzer wholeAnalyzer;
+  wholeAnalyzer.Feed(text);
+  const std::vector<linejoin::TextPart> textParts = wholeAnalyzer.Parts(options);
+  if (!(analyzer.Result(options) == found) || !(analyzer.Parts(options) == textParts)) {
     std::abort();
   }
   linejoin::StringSink whole;
@@ -62,11 +66,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                              found.script) != std::string_view::npos) {
     std::abort();
   }
-  if (whole.Text() != linejoin::testing::ReferenceUnwrap(text, found, options)) {
+  // The model reads a text of one part.
+  if (textParts.size() == 1 &&
+      whole.Text() != linejoin::testing::ReferenceUnwrap(text, found, options)) {
     std::abort();
   }
   linejoin::StringSink pieces;
-  linejoin::Unwrapper unwrapper(found, options);
+  linejoin::PartedUnwrapper unwrapper(textParts, options, 1);
   unwrapper.Feed(text.substr(0, cut), pieces);
   unwrapper.Feed(text.substr(cut), pieces);
   unwrapper.Finish(pieces);
@@ -76,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // On two threads in parts of a few bytes, which puts part bounds everywhere; the cut byte also
   // picks the part size.
   linejoin::StringSink parts;
-  linejoin::ParallelUnwrapper parallel(found, options, 2, 1 + data[2] % 64);
+  linejoin::PartedUnwrapper parallel(textParts, options, 2, 1 + data[2] % 64);
   parallel.Feed(text.substr(0, cut), parts);
   parallel.Feed(text.substr(cut), parts);
   parallel.Finish(parts);

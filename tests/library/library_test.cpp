@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "unwrap/text_parts.h"
 #include "unwrap/wrapped_texts.h"
 
 namespace linejoin {
@@ -118,6 +119,19 @@ TEST(LibraryUnwrapStream, GivesTheWholeTextsOutputWhereverTheTextIsCut) {
   for (std::size_t size = 1; size <= testing::kWrapped.size(); ++size) {
     EXPECT_EQ(Streamed(testing::kWrapped, {size}, Options{.fixed = true}), fixed)
         << "pieces of " << size;
+  }
+}
+
+// A text of two parts wrapped at different widths: the stream reads each part as the whole-text
+// call does, wherever it was cut.
+TEST(LibraryUnwrapStream, GivesTheWholeTextsOutputForATextOfTwoParts) {
+  const std::string text =
+      testing::TwoPartText(testing::FlushProse(testing::EnglishWords(), 40, 1, 60),
+                           testing::FlushProse(testing::EnglishWords(), 40, 2, 80))
+          .wrapped;
+  const std::string whole = Unwrap(text);
+  for (const std::size_t size : {std::size_t{1}, std::size_t{333}, std::size_t{4096}}) {
+    EXPECT_EQ(Streamed(text, {size}), whole) << "pieces of " << size;
   }
 }
 

@@ -23,6 +23,7 @@
 #include "convert/unwrap/unwrapper.h"
 #include "support/random_text.h"
 #include "support/test_support.h"
+#include "unwrap/text_parts.h"
 
 namespace linejoin {
 namespace {
@@ -87,6 +88,10 @@ std::vector<std::string> AutomaticTexts() {
   std::string unix = bench::WrappedText(20000);
   std::erase(unix, '\r');
   texts.push_back(unix);
+  // Two parts wrapped at different widths, each read by its own.
+  texts.push_back(testing::TwoPartText(testing::FlushProse(testing::EnglishWords(), 40, 1, 60),
+                                       testing::FlushProse(testing::EnglishWords(), 40, 2, 80))
+                      .wrapped);
   return texts;
 }
 
@@ -107,6 +112,7 @@ TEST(RunPiecewise, AutomaticModeFromAFileMatchesTheWholeTextForm) {
         ASSERT_EQ(ReadFile(dir.File("out.txt")), expected) << "pieces of " << size;
         ASSERT_TRUE(report.conventions.has_value());
         EXPECT_EQ(*report.conventions, whole.conventions);
+        EXPECT_EQ(report.parts, whole.parts);
         EXPECT_EQ(report.stats.breaksJoined, whole.stats.breaksJoined);
         EXPECT_EQ(report.stats.breaksKept, whole.stats.breaksKept);
       }
@@ -165,6 +171,30 @@ TEST(RunPiecewise, AutomaticModeFromAPipeAnalysesALeadAndConvertsTheRest) {
     EXPECT_EQ(ReadFile(dir.File("out.txt")), expected.Text());
     EXPECT_EQ(report.conventions, conventions);
     EXPECT_EQ(report.bytesRead, text.size());
+  }
+}
+
+// The parts of a text read from a pipe are found in its lead, as in the whole text.
+TEST(RunPiecewise, AutomaticModeFromAPipeReadsATextOfTwoPartsAsTheWholeTextForm) {
+  TempDir dir;
+  const std::string text =
+      testing::TwoPartText(testing::FlushProse(testing::EnglishWords(), 40, 1, 80),
+                           testing::FlushProse(testing::EnglishWords(), 40, 2, 60))
+          .wrapped;
+  ConversionMode onThreads{true, {}};
+  onThreads.threads = 3;
+  for (const ConversionMode& mode : {ConversionMode{true, {}}, onThreads}) {
+    std::string expected;
+    const UnwrapReport whole = UnwrapWhole(text, mode.unwrap, expected);
+    ASSERT_EQ(whole.parts.size(), 2u);
+    PipeFeeder feeder(text);
+    InputReader reader = InputReader::Borrow(feeder.Reader(), "-");
+    OutputFile output(dir.File("out.txt"), 4096, WriteStyle::kCommandLine);
+    output.Rewrite();
+    const ConversionReport report = RunPiecewise(reader, output, mode, 777);
+    output.Close();
+    EXPECT_EQ(ReadFile(dir.File("out.txt")), expected);
+    EXPECT_EQ(report.parts, whole.parts);
   }
 }
 

@@ -10,11 +10,13 @@
 
 #include "convert/text/line_splitter.h"
 #include "convert/unwrap/parallel_unwrapper.h"
+#include "convert/unwrap/parted_unwrapper.h"
 #include "convert/unwrap/text_analysis.h"
 #include "convert/unwrap/unwrap.h"
 #include "convert/unwrap/unwrapper.h"
 #include "support/test_support.h"
 #include "unwrap/reference_unwrapper.h"
+#include "unwrap/text_parts.h"
 #include "unwrap/unwrap_options.h"
 #include "unwrap/wrapped_documents.h"
 #include "unwrap/wrapped_texts.h"
@@ -53,9 +55,16 @@ void ForEachPiece(std::string_view text, const Cuts& cuts, Each&& each) {
   }
 }
 
+std::vector<TextPart> PartsOf(std::string_view text, const UnwrapOptions& options) {
+  TextAnalyzer analyzer;
+  analyzer.Feed(text);
+  return analyzer.Parts(options);
+}
+
+// On one thread, each part of the text by its own conventions.
 std::string UnwrapInPieces(std::string_view text, const UnwrapOptions& options, const Cuts& cuts) {
   StringSink sink;
-  Unwrapper unwrapper(AnalyzeText(text, options), options);
+  PartedUnwrapper unwrapper(PartsOf(text, options), options, 1);
   ForEachPiece(text, cuts, [&](std::string_view piece) { unwrapper.Feed(piece, sink); });
   unwrapper.Finish(sink);
   return sink.Text();
@@ -65,17 +74,23 @@ std::string UnwrapInPieces(std::string_view text, const UnwrapOptions& options, 
 std::string UnwrapInParallel(std::string_view text, const UnwrapOptions& options, const Cuts& cuts,
                              std::size_t partSize) {
   StringSink sink;
-  ParallelUnwrapper unwrapper(AnalyzeText(text, options), options, 3, partSize);
+  PartedUnwrapper unwrapper(PartsOf(text, options), options, 3, partSize);
   ForEachPiece(text, cuts, [&](std::string_view piece) { unwrapper.Feed(piece, sink); });
   unwrapper.Finish(sink);
   return sink.Text();
 }
 
-TextConventions AnalyzeInPieces(std::string_view text, const UnwrapOptions& options,
-                                const Cuts& cuts) {
+// The analysis of the whole, and where the parts begin with how each was read.
+struct Analysis {
+  TextConventions whole;
+  std::vector<TextPart> parts;
+  friend bool operator==(const Analysis&, const Analysis&) = default;
+};
+
+Analysis AnalyzeInPieces(std::string_view text, const UnwrapOptions& options, const Cuts& cuts) {
   TextAnalyzer analyzer;
   ForEachPiece(text, cuts, [&](std::string_view piece) { analyzer.Feed(piece); });
-  return analyzer.Result(options);
+  return {analyzer.Result(options), analyzer.Parts(options)};
 }
 
 Cuts RandomCuts(std::mt19937& random, std::size_t longest) {
@@ -177,17 +192,16 @@ UnwrapOptions RandomOptions(std::mt19937& random) {
   return options;
 }
 
-// Checks every property on one text: exact, as the model, and the same whatever the cuts.
-void CheckEveryProperty(std::string_view text, const UnwrapOptions& options, std::mt19937& random,
-                        const Cuts& extraCuts = {}) {
+// Checks that the output is exact and the same on every path, whatever the cuts.
+void CheckEveryPath(std::string_view text, const UnwrapOptions& options, std::mt19937& random,
+                    const Cuts& extraCuts = {}) {
   const std::string whole = UnwrapWhole(text, options);
   ASSERT_TRUE(IsExact(text, whole, AnalyzeText(text, options).script, options.dehyphenate));
-  ASSERT_EQ(whole, ReferenceUnwrap(text, AnalyzeText(text, options), options)) << "the model";
   std::vector<Cuts> cutSets = {{1}, {2}, {3}, {7}, {4096}, RandomCuts(random, 40)};
   if (!extraCuts.empty()) {
     cutSets.push_back(extraCuts);
   }
-  const TextConventions found = AnalyzeText(text, options);
+  const Analysis found{AnalyzeText(text, options), PartsOf(text, options)};
   for (const Cuts& cuts : cutSets) {
     if (cuts.size() == 1 && cuts[0] < 4 && text.size() > (1 << 16)) {
       continue;  // tiny pieces of a large text prove no more than those of a small one
@@ -198,6 +212,14 @@ void CheckEveryProperty(std::string_view text, const UnwrapOptions& options, std
         << "in parallel, pieces of " << cuts[0] << ", parts of " << partSize;
     ASSERT_EQ(AnalyzeInPieces(text, options, cuts), found) << "analysis, pieces of " << cuts[0];
   }
+}
+
+// Checks every property on one text: exact, as the model, and the same whatever the cuts.
+void CheckEveryProperty(std::string_view text, const UnwrapOptions& options, std::mt19937& random,
+                        const Cuts& extraCuts = {}) {
+  ASSERT_EQ(UnwrapWhole(text, options), ReferenceUnwrap(text, AnalyzeText(text, options), options))
+      << "the model";
+  CheckEveryPath(text, options, random, extraCuts);
 }
 
 TEST(UnwrapProperties, AgreesWithTheModelOnRandomBytes) {
@@ -262,6 +284,57 @@ TEST(UnwrapProperties, PartsAndPiecesCutEverywhereGiveTheSameOutput) {
     for (std::size_t piece = 20; piece < 400; ++piece) {
       ASSERT_EQ(UnwrapInParallel(text, options, {piece}, 6), whole) << "pieces of " << piece;
     }
+  }
+}
+
+// Texts of two parts, of two widths or of prose and code: every path gives the same output,
+// however the text is cut, also where a seam between parts falls inside a piece or a part of the
+// parallel unwrapper.
+TEST(UnwrapProperties, TextsOfTwoPartsGiveTheSameOutputOnEveryPath) {
+  std::mt19937 random(29);
+  for (int i = 0; i < 6; ++i) {
+    const std::size_t first = 50 + random() % 30;
+    const std::size_t second = i % 2 == 0 ? first + 20 : first - 20;
+    const auto& words = i % 3 == 0 ? testing::RussianWords() : testing::EnglishWords();
+    std::string text = testing::TwoPartText(testing::FlushProse(words, 30, random(), first),
+                                            testing::FlushProse(words, 30, random(), second))
+                           .wrapped;
+    if (i % 3 == 1) {
+      text = testing::ToCodePage(text, false);
+    }
+    const UnwrapOptions options = i % 2 == 0 ? UnwrapOptions{} : Options().Dehyphenate();
+    SCOPED_TRACE(::testing::Message() << "text #" << i << ", " << first << " then " << second);
+    ASSERT_EQ(PartsOf(text, options).size(), 2u);
+    CheckEveryPath(text, options, random, RandomCuts(random, 3000));
+    const std::string whole = UnwrapWhole(text, options);
+    for (std::size_t piece = 500; piece < 700; piece += 7) {
+      ASSERT_EQ(UnwrapInParallel(text, options, {piece}, 64), whole) << "pieces of " << piece;
+    }
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
+// A text whose first part runs past the lines the statistics are read from: the second part is
+// read from where it begins on, and every path still agrees.
+TEST(UnwrapProperties, ALargeTextOfTwoPartsGivesTheSameOutputOnEveryPath) {
+  std::mt19937 random(31);
+  const std::string text =
+      testing::TwoPartText(testing::FlushProse(testing::EnglishWords(), 1800, 1, 60),
+                           testing::FlushProse(testing::EnglishWords(), 1800, 2, 80))
+          .wrapped;
+  ASSERT_GT(text.size(), 600u * 1024);
+  const std::vector<TextPart> parts = PartsOf(text, {});
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_GT(parts[1].start.offset, 256u * 1024);
+  EXPECT_EQ(parts[1].conventions.width, 80u);
+  const std::string whole = UnwrapWhole(text, {});
+  for (const Cuts& cuts : {Cuts{4096}, Cuts{65536}, RandomCuts(random, 100000)}) {
+    ASSERT_EQ(UnwrapInPieces(text, {}, cuts), whole) << "pieces of " << cuts[0];
+    ASSERT_EQ(UnwrapInParallel(text, {}, cuts, 4096), whole)
+        << "in parallel, pieces of " << cuts[0];
+    ASSERT_EQ(AnalyzeInPieces(text, {}, cuts), (Analysis{AnalyzeText(text), parts}));
   }
 }
 
@@ -537,8 +610,8 @@ TEST(UnwrapProperties, LongLinesGiveTheSameAnalysisWhereverTheyAreCut) {
     text += "broken-\nin two\n";
   }
   const TextConventions whole = AnalyzeText(text);
-  EXPECT_EQ(AnalyzeInPieces(text, {}, {4096}), whole);
-  EXPECT_EQ(AnalyzeInPieces(text, {}, {4096}).hyphenBreaks, whole.hyphenBreaks);
+  EXPECT_EQ(AnalyzeInPieces(text, {}, {4096}).whole, whole);
+  EXPECT_EQ(AnalyzeInPieces(text, {}, {4096}).whole.hyphenBreaks, whole.hyphenBreaks);
 }
 
 }  // namespace

@@ -1,0 +1,150 @@
+// Texts put together from parts wrapped differently: where the analysis finds each part, how it
+// reads each, and the noise inside one part that begins none.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/unwrap/line_features.h"
+#include "convert/unwrap/text_analysis.h"
+#include "convert/unwrap/unwrap.h"
+#include "convert/unwrap/unwrapper.h"
+#include "support/test_support.h"
+#include "unwrap/text_parts.h"
+#include "unwrap/wrapped_texts.h"
+
+namespace linejoin {
+namespace {
+
+using testing::EnglishWords;
+using testing::FlushProse;
+using testing::RussianWords;
+using testing::TwoPartText;
+
+UnwrapReport UnwrapText(std::string_view text, std::string& output) {
+  StringSink sink;
+  UnwrapReport report = Unwrap(text, {}, sink, 1);
+  output = sink.Text();
+  return report;
+}
+
+std::string UnwrapText(std::string_view text) {
+  std::string output;
+  UnwrapText(text, output);
+  return output;
+}
+
+// `text` unwrapped by the conventions of the whole, as one part.
+std::string UnwrapAsOnePart(std::string_view text) {
+  StringSink sink;
+  Unwrapper unwrapper(AnalyzeText(text), {});
+  unwrapper.Feed(text, sink);
+  unwrapper.Finish(sink);
+  return sink.Text();
+}
+
+struct TwoWidths {
+  std::size_t first;
+  std::size_t second;
+  bool russian;
+};
+
+// Paragraphs that only their short last lines end: read by one width, the other part's lines all
+// look either too short to be wrapped or too long to be the text's. Each part comes out as it
+// does alone, which the conventions of the whole do not give.
+TEST(TextParts, TwoPartsOfDifferentWidthsAreEachJoinedByTheirOwnWidth) {
+  for (const TwoWidths& widths :
+       {TwoWidths{60, 80, false}, TwoWidths{80, 60, false}, TwoWidths{64, 100, true}}) {
+    SCOPED_TRACE(::testing::Message() << widths.first << " then " << widths.second);
+    const auto& words = widths.russian ? RussianWords() : EnglishWords();
+    const testing::Stretch first = FlushProse(words, 30, 1, widths.first);
+    const testing::Stretch second = FlushProse(words, 30, 2, widths.second);
+    const testing::TwoParts text = TwoPartText(first, second);
+    std::string output;
+    const UnwrapReport report = UnwrapText(text.wrapped, output);
+    EXPECT_EQ(output, UnwrapText(first.wrapped) + "\nChapter Two\n\n" + UnwrapText(second.wrapped));
+    EXPECT_NE(output, UnwrapAsOnePart(text.wrapped));
+    ASSERT_EQ(report.parts.size(), 2u);
+    EXPECT_EQ(report.parts[0].start, PartStart{});
+    EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
+    EXPECT_EQ(report.parts[1].start.line, text.secondLine);
+    EXPECT_EQ(report.parts[0].conventions.width, widths.first);
+    EXPECT_EQ(report.parts[1].conventions.width, widths.second);
+    EXPECT_EQ(report.parts[0].conventions.layout, Layout::kFlush);
+    EXPECT_EQ(report.conventions, report.parts[0].conventions);
+  }
+}
+
+// Program text long enough to be a part of its own, between two stretches of prose: it is read
+// as wrapped by no one, copied as it is, and the prose after it is a part again.
+TEST(TextParts, APartOfCodeAfterProseIsCopiedAndTheProseAfterItJoined) {
+  const testing::Stretch prose = FlushProse(EnglishWords(), 30, 3, 72);
+  std::string code;
+  static const char* const kOperations[] = {"mov     eax, ", "add     ebx, ", "cmp     ecx, ",
+                                            "sub     edx, ", "push    "};
+  for (int i = 0; i < 240; ++i) {
+    const std::string operation = kOperations[i % 5] + std::to_string(i * 7 % 97);
+    code += i % 12 == 0 ? "step" + std::to_string(i) + ":\n"
+                        : "        " + operation + std::string(24 - operation.size(), ' ') +
+                              "; the " + (i % 3 == 0 ? "count of lamps" : "light") + "\n";
+  }
+  const std::string wrapped = prose.wrapped + "\n" + code + "\n" + prose.wrapped;
+  std::string output;
+  const UnwrapReport report = UnwrapText(wrapped, output);
+  const std::string alone = UnwrapText(prose.wrapped);
+  EXPECT_EQ(output, alone + "\n" + code + "\n" + alone);
+  ASSERT_EQ(report.parts.size(), 3u);
+  EXPECT_EQ(report.parts[1].start.offset, prose.wrapped.size() + 1);
+  EXPECT_EQ(report.parts[1].conventions.width, 0u);
+  EXPECT_EQ(report.parts[2].conventions.width, 72u);
+}
+
+// A table, an address longer than any line, a short poem and a list inside prose of one width
+// are local: the text is one part, read as the whole text.
+TEST(TextParts, LocalNoiseInOneWidthBeginsNoPart) {
+  const testing::Stretch prose = FlushProse(EnglishWords(), 40, 4, 72);
+  std::vector<std::string> noise = {
+      "Name        Size    Kind\nkeeper      12      lamp\nharbour     400     water\n"
+      "coast       7       rocks\nvillage     31      night\nglass       2       light\n",
+      "See https://example.org/a/very/long/address/of/the/harbour/light/and/its/keeper/"
+      "who/climbed/the/stairs/each/evening/before/the/sun/went/down for the rest.\n",
+      "The lamp of ships,\nthe grey water,\nthe harbour light\nand the storm.\n",
+      "- the keeper\n- the village\n- the glass in the wind\n"};
+  std::string wrapped;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < noise.size(); ++i) {
+    const std::size_t next = prose.wrapped.find("\n", (i + 1) * prose.wrapped.size() / 5) + 1;
+    wrapped += prose.wrapped.substr(at, next - at) + "\n" + noise[i] + "\n";
+    at = next;
+  }
+  wrapped += prose.wrapped.substr(at);
+  std::string output;
+  const UnwrapReport report = UnwrapText(wrapped, output);
+  ASSERT_EQ(report.parts.size(), 1u);
+  EXPECT_EQ(report.parts[0].conventions, AnalyzeText(wrapped));
+}
+
+// The user's overrides hold in every part.
+TEST(TextParts, OverridesApplyToEveryPart) {
+  const testing::TwoParts text =
+      TwoPartText(FlushProse(EnglishWords(), 30, 1, 60), FlushProse(EnglishWords(), 30, 2, 80));
+  TextAnalyzer analyzer;
+  analyzer.Feed(text.wrapped);
+  UnwrapOptions overrides;
+  overrides.layout = Layout::kBlank;
+  overrides.markup = Markup::kNone;
+  const std::vector<TextPart> parts = analyzer.Parts(overrides);
+  ASSERT_EQ(parts.size(), 2u);
+  for (const TextPart& part : parts) {
+    EXPECT_EQ(part.conventions.layout, Layout::kBlank);
+    EXPECT_EQ(part.conventions.markup, Markup::kNone);
+  }
+  overrides.width = 70;
+  for (const TextPart& part : analyzer.Parts(overrides)) {
+    EXPECT_EQ(part.conventions.width, 70u);
+  }
+}
+
+}  // namespace
+}  // namespace linejoin
