@@ -110,9 +110,14 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
                            (a.closing == Closing::kSlash && style.slashBreaks))) {
     return BreakDecision::kJoinWithoutSpace;
   }
-  // A wrapper that breaks lines beside marks: "see (" + "page 4" in a text that writes "(page".
-  if (!a.trailingSpace && ((a.endsWithOpeningMark && style.gluedOpenings) ||
-                           (b.opensWithClosingMark && style.gluedClosings))) {
+  // A wrapper that breaks lines beside marks: "see (" + "page 4" in a text that writes "(page",
+  // where the word with its mark did not fit either; one that breaks at spaces leaves a line
+  // before a spaced mark (the key "." in "by pressing .") that the mark alone would have fitted.
+  // Markdown shows a break as a space, so there the space stays.
+  const bool gluedDidNotFit = a.length + b.firstWord > style.width;
+  if (!a.trailingSpace && style.markup != Markup::kMarkdown && gluedDidNotFit &&
+      ((a.endsWithOpeningMark && style.gluedOpenings) ||
+       (b.opensWithClosingMark && style.gluedClosings))) {
     return BreakDecision::kJoinWithoutSpace;
   }
   // A wrapper that breaks after hyphens breaks after a dash of hyphens too: "anyway--" + "he".
