@@ -102,6 +102,12 @@ bool EndsWithOpeningMark(const CharReader& reader, std::string_view content) {
   if (last < 0x80) {
     return (last == '(' || last == '[') && afterBlank(1);
   }
+  // A code page's letters, and in UTF-8 the Cyrillic ones, are no marks.
+  const auto before =
+      content.size() >= 2 ? static_cast<unsigned char>(content[content.size() - 2]) : 0;
+  if (last >= 0xC0 || (reader.IsUtf8() && (before == 0xD0 || before == 0xD1))) {
+    return false;
+  }
   std::size_t length = 0;
   return IsOpeningMark(reader.Before(content.size(), length)) && afterBlank(length);
 }

@@ -29,6 +29,8 @@ constexpr std::size_t kPairWords = 32;
 constexpr std::uint64_t kCodePageSample = 1 << 20;
 
 constexpr std::uint64_t kSentenceSample = 5000;
+// How the marks are set shows in fewer: their spacing is counted in the first of those lines.
+constexpr std::uint64_t kMarkSample = 2000;
 // A block shows where its lines wrap in this many lines that a line of it goes on from: a
 // quoted passage of a mail, or a short page, may have no more than a few.
 constexpr std::uint64_t kFewestEdges = 3;
@@ -204,9 +206,11 @@ struct TextAnalyzer::State {
       const SentenceGaps counts = CountSentenceGaps(text, script);
       gaps += counts.gaps;
       sentenceGaps += counts.sentenceEnds;
-      std::string_view content = text.substr(features.contentStart);
-      content = content.substr(0, content.find_last_not_of(" \t") + 1);
-      CountMarkSpacing(content, script, marks);
+      if (sampledLines <= kMarkSample) {
+        std::string_view content = text.substr(features.contentStart);
+        content = content.substr(0, content.find_last_not_of(" \t") + 1);
+        CountMarkSpacing(content, script, marks);
+      }
     }
     if (!features.blank) {
       const std::string_view content = text.substr(features.contentStart);
