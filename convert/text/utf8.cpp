@@ -3,6 +3,7 @@
 #include "convert/text/utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace linejoin {
@@ -43,6 +44,37 @@ Block Violations(Block b0, Block b1, Block b2, Block b3) noexcept {
   bad |= (b1 == Splat(0xF0)) & (b0 < Splat(0x90));   // overlong four-byte forms
   bad |= (b1 == Splat(0xF4)) & (b0 >= Splat(0x90));  // past U+10FFFF
   return static_cast<Block>(bad);
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kTopBits = 0x8080808080808080;
+
+// The top bits of the continuation bytes among eight: a continuation byte has its top bit set
+// and the next one clear.
+std::uint64_t ContinuationMarks(const unsigned char* bytes) noexcept {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word & ~(word << 1) & kTopBits;
+}
+
+std::size_t ContinuationsInEight(const unsigned char* bytes) noexcept {
+  return ((ContinuationMarks(bytes) >> 7) * kOnes) >> 56;
+}
+
+// The continuation bytes among the last `count` (1 to 7) of the eight at `bytes`, whose first
+// bytes were counted already: the word read again, and the marks of those first bytes dropped,
+// which costs less than a byte at a time. The marks of memory's first bytes are the word's low
+// bytes only where the processor puts them so.
+std::size_t ContinuationsInLast(const unsigned char* bytes, std::size_t count) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::uint64_t marks = ContinuationMarks(bytes) >> (8 * (8 - count));
+    return ((marks >> 7) * kOnes) >> 56;
+  }
+  std::size_t continuations = 0;
+  for (std::size_t i = 8 - count; i < 8; ++i) {
+    continuations += (bytes[i] & 0xC0) == 0x80;
+  }
+  return continuations;
 }
 
 }  // namespace
@@ -121,7 +153,6 @@ std::size_t CountUtf8Chars(std::string_view bytes) noexcept {
   std::size_t at = 0;
   // Sixteen bytes at a time, into byte counters that are summed eight at a time before they can
   // overflow: 31 blocks give at most 248 a sum.
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
   while (at + 16 <= size) {
     Block counts = Splat(0);
     const std::size_t blocks = std::min<std::size_t>((size - at) / 16, 31);
@@ -132,13 +163,12 @@ std::size_t CountUtf8Chars(std::string_view bytes) noexcept {
     std::memcpy(halves, &counts, sizeof halves);
     continuations += ((halves[0] * kOnes) >> 56) + ((halves[1] * kOnes) >> 56);
   }
-  // Eight bytes at a time: a continuation byte has its top bit set and the next one clear.
-  constexpr std::uint64_t kTopBits = 0x8080808080808080;
   for (; at + 8 <= size; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, data + at, 8);
-    const std::uint64_t marks = word & ~(word << 1) & kTopBits;
-    continuations += ((marks >> 7) * kOnes) >> 56;
+    continuations += ContinuationsInEight(data + at);
+  }
+  if (at < size && size >= 8) {
+    continuations += ContinuationsInLast(data + size - 8, size - at);
+    at = size;
   }
   for (; at < size; ++at) {
     continuations += (data[at] & 0xC0) == 0x80;

@@ -232,8 +232,10 @@ bool AddIndent(std::string_view text, std::uint32_t& columns) {
 SentenceGaps CountSentenceGaps(std::string_view line, Script script) {
   SentenceGaps counts;
   const CharReader reader(line, script);
-  for (std::size_t at = 1; at + 1 < line.size(); ++at) {
-    if (line[at] != ' ' || line[at - 1] == ' ') {
+  // Only the bytes that are spaces count: the others are passed over.
+  for (std::size_t at = FirstSpaceFrom(line, 1); at + 1 < line.size();
+       at = FirstSpaceFrom(line, at + 1)) {
+    if (line[at - 1] == ' ') {
       continue;
     }
     ++counts.gaps;

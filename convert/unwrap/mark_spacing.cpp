@@ -1,6 +1,8 @@
 // CountMarkSpacing and the verdicts read from its counts.
 #include "convert/unwrap/mark_spacing.h"
 
+#include <array>
+
 namespace linejoin {
 
 namespace {
@@ -16,7 +18,7 @@ bool Glues(std::uint64_t glued, std::uint64_t spaced) {
 
 // Whether the character that begins with byte `c` may be a mark: ASCII brackets and punctuation,
 // and in UTF-8 the lead bytes of « » “ ” ‘ ’ „ … ¡ ¿, in a code page its signs below the letters.
-bool MayBeMark(unsigned char c, Script script) {
+constexpr bool MayBeMark(unsigned char c, Script script) {
   switch (c) {
     case '(':
     case '[':
@@ -36,6 +38,41 @@ bool MayBeMark(unsigned char c, Script script) {
     return false;
   }
   return script == Script::kUtf8 ? c == 0xC2 || c == 0xE2 : c < 0xC0;
+}
+
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet MarkBytesOf(Script script) {
+  ByteSet bytes{};
+  for (unsigned c = 0; c < bytes.size(); ++c) {
+    bytes[c] = MayBeMark(static_cast<unsigned char>(c), script);
+  }
+  return bytes;
+}
+
+// MayBeMark as a lookup, built from it so that the two cannot disagree; the code pages are read
+// alike.
+constexpr ByteSet kUtf8MarkBytes = MarkBytesOf(Script::kUtf8);
+constexpr ByteSet kCodePageMarkBytes = MarkBytesOf(Script::kWindows1251);
+
+bool AnyMarkInEight(const unsigned char* bytes, const ByteSet& marks) {
+  return marks[bytes[0]] | marks[bytes[1]] | marks[bytes[2]] | marks[bytes[3]] | marks[bytes[4]] |
+         marks[bytes[5]] | marks[bytes[6]] | marks[bytes[7]];
+}
+
+// The first byte from `at` on that may begin a mark, or the end. Every other byte is a step of one
+// byte that counts nothing, so passing over them all at once counts the same marks; most of a
+// line's bytes are letters, and a lookup each, eight at a time with one branch, costs a fraction
+// of MayBeMark's comparisons.
+std::size_t NextPossibleMark(std::string_view content, std::size_t at, const ByteSet& marks) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(content.data());
+  while (at + 8 <= content.size() && !AnyMarkInEight(bytes + at, marks)) {
+    at += 8;
+  }
+  while (at < content.size() && !marks[bytes[at]]) {
+    ++at;
+  }
+  return at;
 }
 
 }  // namespace
@@ -58,12 +95,10 @@ bool IsClosingMark(const CharReader& reader, std::string_view text, std::size_t 
 
 void CountMarkSpacing(std::string_view content, Script script, MarkSpacing& counts) {
   const CharReader reader(content, script);
+  const ByteSet& marks = script == Script::kUtf8 ? kUtf8MarkBytes : kCodePageMarkBytes;
   std::size_t length = 0;
-  for (std::size_t at = 0; at < content.size(); at += length) {
-    if (!MayBeMark(static_cast<unsigned char>(content[at]), script)) {
-      length = 1;
-      continue;
-    }
+  for (std::size_t at = NextPossibleMark(content, 0, marks); at < content.size();
+       at = NextPossibleMark(content, at + length, marks)) {
     const CharKind kind = reader.At(at, length);
     // What comes after an opening mark tells, and what comes before a closing one.
     if (IsOpeningMark(kind) && (at == 0 || content[at - 1] == ' ') &&

@@ -1,7 +1,8 @@
-// Runs of spaces read eight bytes at a time: a line of nothing but spaces, or a long margin, is
-// read at the speed of a copy rather than a byte at a time.
+// Runs of spaces, and the next space of a text, read eight bytes at a time: a line of nothing
+// but spaces, or a long margin, is read at the speed of a copy rather than a byte at a time.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,18 @@ inline bool EightSpacesAt(const char* bytes) noexcept {
   std::uint64_t word = 0;
   std::memcpy(&word, bytes, sizeof word);
   return word == kEightSpaces;
+}
+
+// The top bits of the bytes among eight that are spaces, and maybe of bytes after one: the bytes
+// that equal a space are zero after the XOR, and the test for a zero byte marks each zero byte
+// and none before the first.
+inline std::uint64_t SpaceMarks(const char* bytes) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kTopBits = 0x8080808080808080;
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  word ^= kEightSpaces;
+  return (word - kOnes) & ~word & kTopBits;
 }
 }  // namespace space_runs
 
@@ -33,6 +46,23 @@ inline std::size_t SpacesEndingAt(std::string_view text, std::size_t end) noexce
 inline std::size_t SpacesStartingAt(std::string_view text, std::size_t from) noexcept {
   while (from + 8 <= text.size() && space_runs::EightSpacesAt(text.data() + from)) {
     from += 8;
+  }
+  return from;
+}
+
+// The first space of `text` from `from` on, or no less than its size, eight bytes at a time: the
+// lowest mark is the first space, where memory's first byte is the word's lowest.
+inline std::size_t FirstSpaceFrom(std::string_view text, std::size_t from) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; from + 8 <= text.size(); from += 8) {
+      const std::uint64_t marks = space_runs::SpaceMarks(text.data() + from);
+      if (marks != 0) {
+        return from + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+      }
+    }
+  }
+  while (from < text.size() && text[from] != ' ') {
+    ++from;
   }
   return from;
 }

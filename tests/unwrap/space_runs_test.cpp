@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "convert/unwrap/character_kinds.h"
 #include "convert/unwrap/line_features.h"
+#include "unwrap/wrapped_documents.h"
+#include "unwrap/wrapped_texts.h"
 
 namespace linejoin {
 namespace {
@@ -54,6 +60,75 @@ TEST(SpaceRuns, RunsStopWithinEightBytesOfTheirEnd) {
   EXPECT_EQ(SpacesEndingAt(text, text.size()), text.size());
   EXPECT_EQ(SpacesStartingAt(std::string(8, ' '), 0), 8u);
   EXPECT_EQ(SpacesEndingAt(std::string(8, ' '), 8), 0u);
+}
+
+// Bytes next to a space's value, which a test for it eight at a time could take for one.
+TEST(SpaceRuns, FirstSpaceIsFoundWhereEachByteShowsIt) {
+  static const char kBytes[] = {' ', '!', '\x1F', '\0', '\xA0', '\x21', 'a', '\xFF', '\xDF'};
+  std::mt19937 random(41);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (std::size_t n = random() % 40; n > 0; --n) {
+      text += random() % 3 == 0 ? kBytes[random() % std::size(kBytes)] : 'x';
+    }
+    for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+      std::size_t expected = from;
+      while (expected < text.size() && text[expected] != ' ') {
+        ++expected;
+      }
+      ASSERT_EQ(FirstSpaceFrom(text, from), expected) << ::testing::PrintToString(text) << from;
+    }
+  }
+}
+
+// The gaps between words and the sentence ends among them, each byte of the line read in turn.
+SentenceGaps ModelSentenceGaps(std::string_view line, Script script) {
+  SentenceGaps counts;
+  const CharReader reader(line, script);
+  for (std::size_t at = 1; at + 1 < line.size(); ++at) {
+    if (line[at] != ' ' || line[at - 1] == ' ') {
+      continue;
+    }
+    ++counts.gaps;
+    std::size_t length = 0;
+    CharKind before = reader.Before(at, length);
+    for (std::size_t end = at; before == CharKind::kCloseQuote && end > length;) {
+      end -= length;
+      before = reader.Before(end, length);
+    }
+    if (before == CharKind::kSentenceEnd) {
+      const CharKind after = reader.At(at + 1, length);
+      counts.sentenceEnds += after == CharKind::kUpper || after == CharKind::kOpenQuote;
+    }
+  }
+  return counts;
+}
+
+TEST(SpaceRuns, SentenceGapsOfProseAndDocumentsAreCountedAsEachByteShows) {
+  std::mt19937 random(8);
+  const std::string russian =
+      testing::WrapText(testing::RussianParagraphs(), {}, testing::Paragraphs::kBlankLines);
+  const std::vector<std::pair<std::string, Script>> texts = {
+      {testing::WrapText(testing::EnglishParagraphs(), {}, testing::Paragraphs::kIndented),
+       Script::kUtf8},
+      {russian, Script::kUtf8},
+      {testing::ToCodePage(russian, false), Script::kWindows1251},
+      {testing::RandomDocument(random, 12, 60).wrapped, Script::kUtf8},
+      {"  Two  spaces.  And \xC2\xBBquotes.\xC2\xBB \xC2\xABThen\xC2\xBB.   X ", Script::kUtf8}};
+  for (const auto& [text, script] : texts) {
+    std::size_t start = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', start)) {
+      const std::string_view line = std::string_view(text).substr(start, at - start);
+      const SentenceGaps counts = CountSentenceGaps(line, script);
+      const SentenceGaps model = ModelSentenceGaps(line, script);
+      EXPECT_EQ(counts.gaps, model.gaps) << line;
+      EXPECT_EQ(counts.sentenceEnds, model.sentenceEnds) << line;
+      start = at + 1;
+    }
+    const SentenceGaps counts = CountSentenceGaps(text, script);
+    EXPECT_EQ(counts.gaps, ModelSentenceGaps(text, script).gaps);
+    EXPECT_EQ(counts.sentenceEnds, ModelSentenceGaps(text, script).sentenceEnds);
+  }
 }
 
 }  // namespace
