@@ -130,6 +130,24 @@ struct UnwrapStats {
   LineEnding lineEnding = LineEnding::kNone;  // of every break the run saw
 };
 
+// The line endings of a text made of two stretches with these endings.
+inline LineEnding MergedEnding(LineEnding a, LineEnding b) {
+  if (a == LineEnding::kNone) {
+    return b;
+  }
+  if (b == LineEnding::kNone || a == b) {
+    return a;
+  }
+  return LineEnding::kMixed;
+}
+
+// Adds the counts of a part of a text, converted apart, to those of the parts before it.
+inline void AddStats(UnwrapStats& total, const UnwrapStats& part) {
+  total.breaksJoined += part.breaksJoined;
+  total.breaksKept += part.breaksKept;
+  total.lineEnding = MergedEnding(total.lineEnding, part.lineEnding);
+}
+
 // The line endings of a text with these counts of LF, CR LF and lone CR breaks.
 inline LineEnding LineEndingOf(std::uint64_t lf, std::uint64_t crlf, std::uint64_t cr) {
   const int kinds = (lf > 0) + (crlf > 0) + (cr > 0);

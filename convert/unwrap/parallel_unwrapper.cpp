@@ -22,22 +22,6 @@ constexpr int kContextLines = 2;
 // parts would hold too much of the text at once. With a piece fed, at most twice this is held.
 constexpr std::size_t kLongestHeldText = 1024 * 1024;
 
-LineEnding MergedEnding(LineEnding a, LineEnding b) {
-  if (a == LineEnding::kNone) {
-    return b;
-  }
-  if (b == LineEnding::kNone || a == b) {
-    return a;
-  }
-  return LineEnding::kMixed;
-}
-
-void AddStats(UnwrapStats& total, const UnwrapStats& part) {
-  total.breaksJoined += part.breaksJoined;
-  total.breaksKept += part.breaksKept;
-  total.lineEnding = MergedEnding(total.lineEnding, part.lineEnding);
-}
-
 // Bytes of a text: the owned lines are [ownBegin, ownEnd), fed with [feedBegin, feedEnd).
 struct Part {
   std::size_t feedBegin = 0;

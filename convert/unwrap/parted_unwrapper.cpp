@@ -16,22 +16,6 @@ namespace {
 
 constexpr int kContextLines = 2;
 
-LineEnding MergedEnding(LineEnding a, LineEnding b) {
-  if (a == LineEnding::kNone) {
-    return b;
-  }
-  if (b == LineEnding::kNone || a == b) {
-    return a;
-  }
-  return LineEnding::kMixed;
-}
-
-void AddStats(UnwrapStats& total, const UnwrapStats& part) {
-  total.breaksJoined += part.breaksJoined;
-  total.breaksKept += part.breaksKept;
-  total.lineEnding = MergedEnding(total.lineEnding, part.lineEnding);
-}
-
 }  // namespace
 
 struct PartedUnwrapper::State {
