@@ -15,9 +15,6 @@ namespace linejoin {
 
 namespace {
 
-// Lines of context fed before and after each part.
-constexpr int kContextLines = 2;
-
 // Where lines so long that three of them fill this much go on without threads: cutting them into
 // parts would hold too much of the text at once. With a piece fed, at most twice this is held.
 constexpr std::size_t kLongestHeldText = 1024 * 1024;

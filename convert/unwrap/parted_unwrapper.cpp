@@ -12,12 +12,6 @@
 
 namespace linejoin {
 
-namespace {
-
-constexpr int kContextLines = 2;
-
-}  // namespace
-
 struct PartedUnwrapper::State {
   std::vector<TextPart> parts;
   UnwrapOptions options;

@@ -16,7 +16,9 @@ namespace linejoin {
 
 // The lines an Unwrapper writes: those that begin within [begin, end) of the bytes fed to it. The
 // lines around them are read as context only, so that parts of one text can be unwrapped apart
-// and put together: feed a part with the two lines before it and the two after it.
+// and put together: feed a part with kContextLines lines before it and as many after it.
+inline constexpr int kContextLines = 2;
+
 struct OwnedLines {
   std::uint64_t begin = 0;
   std::uint64_t end = std::numeric_limits<std::uint64_t>::max();

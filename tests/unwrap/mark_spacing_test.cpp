@@ -112,15 +112,7 @@ TEST(MarkSpacing, PassingOverLettersCountsAsAskingEachByte) {
 
 TEST(MarkSpacing, PassingOverLettersCountsProseAndDocumentsAsAskingEachByte) {
   std::mt19937 random(3);
-  const std::string russian =
-      testing::WrapText(testing::RussianParagraphs(), {}, testing::Paragraphs::kBlankLines);
-  const std::vector<std::pair<std::string, Script>> texts = {
-      {testing::WrapText(testing::EnglishParagraphs(), {}, testing::Paragraphs::kIndented),
-       Script::kUtf8},
-      {russian, Script::kUtf8},
-      {testing::ToCodePage(russian, false), Script::kWindows1251},
-      {testing::ToCodePage(russian, true), Script::kKoi8R},
-      {testing::RandomDocument(random, 12, 60).wrapped, Script::kUtf8}};
+  const std::vector<std::pair<std::string, Script>> texts = testing::TextsOfEveryScript(random);
   for (const auto& [text, script] : texts) {
     std::size_t start = 0;
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', start)) {

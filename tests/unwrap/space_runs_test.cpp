@@ -106,15 +106,9 @@ SentenceGaps ModelSentenceGaps(std::string_view line, Script script) {
 
 TEST(SpaceRuns, SentenceGapsOfProseAndDocumentsAreCountedAsEachByteShows) {
   std::mt19937 random(8);
-  const std::string russian =
-      testing::WrapText(testing::RussianParagraphs(), {}, testing::Paragraphs::kBlankLines);
-  const std::vector<std::pair<std::string, Script>> texts = {
-      {testing::WrapText(testing::EnglishParagraphs(), {}, testing::Paragraphs::kIndented),
-       Script::kUtf8},
-      {russian, Script::kUtf8},
-      {testing::ToCodePage(russian, false), Script::kWindows1251},
-      {testing::RandomDocument(random, 12, 60).wrapped, Script::kUtf8},
-      {"  Two  spaces.  And \xC2\xBBquotes.\xC2\xBB \xC2\xABThen\xC2\xBB.   X ", Script::kUtf8}};
+  std::vector<std::pair<std::string, Script>> texts = testing::TextsOfEveryScript(random);
+  texts.emplace_back("  Two  spaces.  And \xC2\xBBquotes.\xC2\xBB \xC2\xABThen\xC2\xBB.   X ",
+                     Script::kUtf8);
   for (const auto& [text, script] : texts) {
     std::size_t start = 0;
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', start)) {

@@ -7,7 +7,10 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "convert/text/text_conventions.h"
 
 #include "unwrap/wrapped_texts.h"
 
@@ -174,6 +177,17 @@ inline Document RandomMarkdown(std::mt19937& random, std::size_t blocks, std::si
     }
   }
   return document;
+}
+
+// Wrapped prose in English and Russian, in UTF-8, Windows-1251 and KOI8-R, and a random document:
+// a text of each script the readers of bytes tell apart, with the script to read it by.
+inline std::vector<std::pair<std::string, Script>> TextsOfEveryScript(std::mt19937& random) {
+  const std::string russian = WrapText(RussianParagraphs(), {}, Paragraphs::kBlankLines);
+  return {{WrapText(EnglishParagraphs(), {}, Paragraphs::kIndented), Script::kUtf8},
+          {russian, Script::kUtf8},
+          {ToCodePage(russian, false), Script::kWindows1251},
+          {ToCodePage(russian, true), Script::kKoi8R},
+          {RandomDocument(random, 12, 60).wrapped, Script::kUtf8}};
 }
 
 }  // namespace linejoin::testing
