@@ -473,9 +473,13 @@ open("tail.txt", "wb").write(last)' >count.txt
     "$PROGRAM" --auto blank.txt blank-converted.txt || fail "exit $?"
     for signal in TERM HUP QUIT USR1; do
       want=$((128 + $(kill -l "$signal")))
-      cp original.txt book.txt
-      mid_run 1 "kill -$signal \$RUN" "$PROGRAM" -i book.txt
-      status=$?
+      # A run that ends before it is caught with its temporary file (3) is tried again.
+      for _ in 1 2 3; do
+        cp original.txt book.txt
+        mid_run 1 "kill -$signal \$RUN" "$PROGRAM" -i book.txt
+        status=$?
+        [ "$status" -ne 3 ] && break
+      done
       [ "$status" -eq "$want" ] || fail "SIG$signal, one book: exit $status"
       cmp -s book.txt original.txt || cmp -s book.txt converted.txt || fail "SIG$signal: a part of the book is left"
       no_temporary_files
