@@ -225,11 +225,11 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   }
   // Where blank lines part the paragraphs, a line three quarters full that its sentence goes on
   // from in lowercase was wrapped, though the few breaks of a short text (a mail) may not show
-  // that its wrapper leaves room.
+  // that its wrapper leaves room. A justified text shows it: its wrapped lines are full.
   const bool lowercaseGoesOn =
       b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && !b.listItem;
-  if (conventions.greedy && conventions.layout == Layout::kBlank && lowercaseGoesOn &&
-      a.length * 4 >= width * 3 && !IsFarShort(b, conventions)) {
+  if (conventions.greedy && !conventions.justified && conventions.layout == Layout::kBlank &&
+      lowercaseGoesOn && a.length * 4 >= width * 3 && !IsFarShort(b, conventions)) {
     return Joined(a, b, conventions, options);
   }
   if (conventions.greedy) {

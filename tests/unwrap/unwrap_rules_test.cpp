@@ -32,6 +32,13 @@ TextConventions Balanced(std::size_t width, Layout layout, std::size_t slack) {
   return style;
 }
 
+// A greedy wrapper whose lines were filled to the width with spaces, as manual pages are.
+TextConventions Justified(std::size_t width) {
+  TextConventions style = Greedy(width, Layout::kBlank);
+  style.justified = true;
+  return style;
+}
+
 TextConventions EndsParagraphs(TextConventions style, bool secondLinesGoOn = false) {
   style.sentenceEndsParagraph = true;
   style.secondLinesGoOn = secondLinesGoOn;
@@ -179,6 +186,14 @@ const RuleCase kRuleCases[] = {
     {"short_word_before_a_long_address_joined", Greedy(50, Layout::kBlank),
      "   latest version again. More information can be found", "   in",
      "   https://www.debian.org/doc/debian-policy/ch-co", std::nullopt, kJoin},
+    // A greedy wrapper may leave room that a short text's few breaks do not show, but a
+    // justified text's wrapped lines are full: there the line is a program's, not a wrap.
+    {"three_quarters_full_before_lowercase_joined", Greedy(78, Layout::kBlank), "",
+     "              deb http://deb.debian.org/debian/ experimental main",
+     "              deb-src http://deb.debian.org/debian/ experimental main", "", kJoin},
+    {"three_quarters_full_before_lowercase_kept_in_justified_text", Justified(78), "",
+     "              deb http://deb.debian.org/debian/ experimental main",
+     "              deb-src http://deb.debian.org/debian/ experimental main", "", kKeep},
 };
 
 class RuleTable : public ::testing::TestWithParam<RuleCase> {};
