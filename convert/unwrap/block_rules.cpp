@@ -102,6 +102,10 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   if (b.inCell) {
     return BlockVerdict::kJoin;
   }
+  // A heading that links to itself ends with its pilcrow: the text after it is a block of its own.
+  if (a.closing == Closing::kHeadingLink) {
+    return BlockVerdict::kKeep;
+  }
   // A field of a list of options or settings opens with its label, beside another such field.
   const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
   // One link after another, as a table of contents or a bar of links lists them; one numbered

@@ -176,6 +176,7 @@ class CharReader {
 
   std::string_view Text() const noexcept { return text_; }
   bool IsUtf8() const noexcept { return script_ == Script::kUtf8; }
+  bool IsWindows1251() const noexcept { return script_ == Script::kWindows1251; }
 
   // The kind of the character at byte `at`; `length` receives its size in bytes.
   CharKind At(std::size_t at, std::size_t& length) const {

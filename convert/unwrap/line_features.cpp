@@ -91,6 +91,14 @@ Opening OpeningOf(CharKind kind) {
   }
 }
 
+// U+00B6, which Windows-1251 has as 0xB6 and KOI8-R lacks.
+bool EndsWithPilcrow(const CharReader& reader, std::string_view content) {
+  if (reader.IsUtf8()) {
+    return content.ends_with("\xC2\xB6");
+  }
+  return reader.IsWindows1251() && content.back() == '\xB6';
+}
+
 }  // namespace
 
 bool EndsWithOpeningMark(const CharReader& reader, std::string_view content) {
@@ -136,6 +144,9 @@ Closing ClosingOf(const CharReader& reader, std::string_view content) {
     if (IsLetter(reader.Before(end - 3, before))) {
       return Closing::kTypesetHyphen;
     }
+  }
+  if (EndsWithPilcrow(reader, content)) {
+    return Closing::kHeadingLink;
   }
   // "/usr/share/" or "https://host/": a slash that ends a word of more than itself.
   if (content[end - 1] == '/' && end >= 2 && !IsBlankByte(content[end - 2])) {

@@ -31,6 +31,7 @@ enum class Closing : std::uint8_t {
   kSlash,              // "/dev/": a path or an address broken after a slash
   kDashAfterWord,      // "anyway--": a dash of hyphens right after a word
   kComma,              // , ; or a dash
+  kHeadingLink,        // "Title¶": the pilcrow that generators of HTML link each heading by
   kLetter,
   kOther,
 };

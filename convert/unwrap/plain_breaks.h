@@ -3,15 +3,15 @@
 // of prose, so the rules of paragraphs decide it without ReadBlocks reading the two lines.
 //
 // Why: such a line has no quoting prefix, opens no starred heading, ends none (no '*' at its
-// end), holds no cell, rule, table row, fence or program text (no mark, no '{', '}' or '\' at its
-// end), opens with no label, link or number, and has no hanging indent, section number or gap of
-// two spaces (its widest gap is 1, its wide gaps none). So each of ReadBlocks's tests of `a` and
-// `b` fails but the last two, and the line after `b` is read only with those of `b` that fail;
-// of the last two, a paragraph set with its first line out needs `b` kShallowestHang columns or
-// more deeper than `a`, and text set in columns a wide gap. What
-// ReadBlocks reads besides the features is set by the conventions: format=flowed and Markdown
-// have tests of their own, the block tracker marks code only in Markdown, and cells only in a
-// justified text. Where the conventions are none of those, the verdict is kProse.
+// end, nor a heading's pilcrow, which `a` is asked for), holds no cell, rule, table row, fence or
+// program text (no mark, no '{', '}' or '\' at its end), opens with no label, link or number, and
+// has no hanging indent, section number or gap of two spaces (its widest gap is 1, its wide gaps
+// none). So each of ReadBlocks's tests of `a` and `b` fails but the last two, and the line after
+// `b` is read only with those of `b` that fail; of the last two, a paragraph set with its first
+// line out needs `b` kShallowestHang columns or more deeper than `a`, and text set in columns a
+// wide gap. What ReadBlocks reads besides the features is set by the conventions: format=flowed and
+// Markdown have tests of their own, the block tracker marks code only in Markdown, and cells only
+// in a justified text. Where the conventions are none of those, the verdict is kProse.
 #pragma once
 
 #include "convert/text/text_conventions.h"
@@ -27,7 +27,7 @@ inline bool PlainBreaksAreProse(const TextConventions& conventions) {
 }
 
 inline bool PlainBreakIsProse(const LineFeatures& a, const LineFeatures& b) {
-  return b.indent < a.indent + kShallowestHang;
+  return b.indent < a.indent + kShallowestHang && a.closing != Closing::kHeadingLink;
 }
 
 }  // namespace linejoin

@@ -44,6 +44,8 @@ std::vector<DocumentCase> DocumentCases() {
   none.width = 36;
   UnwrapOptions width44 = width40;
   width44.width = 44;
+  UnwrapOptions width48 = width40;
+  width48.width = 48;
   const std::string prose =
       "the keeper climbed the stairs each\nevening before the sun went down.\n";
   return {
@@ -146,6 +148,12 @@ std::vector<DocumentCase> DocumentCases() {
        "    * the keeper climbed the stairs of the lighthouse before the sun\n"
        "Nobody had told him about the new harbour.\n",
        width40},
+      {"heading_ending_in_its_link_stands_alone",
+       "   7.5. Interaction with the keeper of the house\u00b6\n"
+       "       The keeper climbed the stairs each evening\n       before the sun.\n",
+       "   7.5. Interaction with the keeper of the house\u00b6\n"
+       "       The keeper climbed the stairs each evening before the sun.\n",
+       width48},
       {"a_line_right_of_the_middle_opens_no_paragraph",
        "                            [Picture]\nthe keeper climbed the stairs each\nevening.\n",
        "                            [Picture]\nthe keeper climbed the stairs each evening.\n",

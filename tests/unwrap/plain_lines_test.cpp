@@ -79,6 +79,8 @@ std::string RandomLine(std::mt19937& random) {
                                              ".",
                                              ",",
                                              "\xC2\xBB",
+                                             "\xC2\xB6",
+                                             "\xB6",
                                              "\"",
                                              "*",
                                              " **",

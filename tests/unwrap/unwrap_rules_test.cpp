@@ -261,6 +261,17 @@ TEST(LineFeatures, ReadsHowALineBegins) {
   EXPECT_TRUE(describe("—  и только").dashBeforeLowercase);
   EXPECT_FALSE(describe("— Все здесь").dashBeforeLowercase);
   EXPECT_FALSE(describe("все - здесь").dashBeforeLowercase);
+
+  // The pilcrow that links a heading, in each encoding that has it.
+  EXPECT_EQ(describe("7.5. Interaction\u00b6").closing, Closing::kHeadingLink);
+  EXPECT_EQ(DescribeLine("7.5. \xC2\xE7\xE0\xE8\xEC\xEE\xE4\xE5\xE9\xF1\xF2\xE2\xE8\xE5\xB6",
+                         Script::kWindows1251, true)
+                .closing,
+            Closing::kHeadingLink);
+  EXPECT_NE(DescribeLine("7.5. \xC2\xE7\xE0\xE8\xEC\xEE\xE4\xE5\xE9\xF1\xF2\xE2\xE8\xE5\xB6",
+                         Script::kKoi8R, true)
+                .closing,
+            Closing::kHeadingLink);
 }
 
 }  // namespace
