@@ -35,6 +35,10 @@ struct HeldLine {
   bool owned = true;  // its text and break are written; otherwise it is context only
   bool textWritten = false;
   bool hyphenHeld = false;  // its final hyphen is not written yet: --dehyphenate may drop it
+  // The spaces and tabs its text ends in, not written yet: a join puts one space for them and the
+  // break; the bytes themselves when not `inPiece`.
+  std::size_t heldBlanks = 0;
+  std::string blanks;
   bool inPiece = false;
   bool plain = false;  // not blank, and described by DescribePlainLine
   std::size_t offset = 0;
@@ -43,6 +47,18 @@ struct HeldLine {
   std::string_view text;  // when not `inPiece`
   std::string copy;
 };
+
+// The spaces and tabs a line's text ends in, which its break takes with it where it is joined: of
+// a whole line that a break ends and that is short enough to hold, so that a join reads the same
+// however the text was cut; a longer line is written as it comes.
+std::size_t BlanksToHold(const SplitLine& line, const LineFeatures& features) {
+  if (!features.trailingSpace || features.blank || line.continued || line.fragment ||
+      line.end == LineBreak::kNone || line.text.size() > LineSplitter::kLongestHeldLine) {
+    return 0;
+  }
+  const std::size_t content = line.text.find_last_not_of(" \t");
+  return line.text.size() - (content == std::string_view::npos ? 0 : content + 1);
+}
 
 // The splitter's breaks, found by scanning each line of the piece.
 struct ScannedBreaks {
@@ -168,7 +184,7 @@ struct Unwrapper::State {
     if (!line.owned) {
       return;
     }
-    const std::size_t shown = line.textSize - (line.hyphenHeld ? 1 : 0);
+    const std::size_t shown = line.textSize - (line.hyphenHeld ? 1 : 0) - line.heldBlanks;
     const std::size_t from = joined ? std::min<std::size_t>(line.features.contentStart, shown) : 0;
     if (line.inPiece) {
       EmitFromPiece(line.offset + from, line.offset + shown);
@@ -182,6 +198,17 @@ struct Unwrapper::State {
       EmitFromPiece(line.offset + line.textSize - 1, line.offset + line.textSize);
     } else {
       Emit("-");
+    }
+  }
+
+  void WriteHeldBlanks(const HeldLine& line) {
+    if (line.heldBlanks == 0) {
+      return;
+    }
+    if (line.inPiece) {
+      EmitFromPiece(line.offset + line.textSize - line.heldBlanks, line.offset + line.textSize);
+    } else {
+      Emit(line.blanks);
     }
   }
 
@@ -213,8 +240,10 @@ struct Unwrapper::State {
       WriteHyphen(a);
     }
     if (decision == BreakDecision::kKeep) {
+      WriteHeldBlanks(a);
       WriteKeptBreak(a);
-    } else if (decision == BreakDecision::kJoinWithSpace && !a.features.trailingSpace) {
+    } else if (decision == BreakDecision::kJoinWithSpace &&
+               (!a.features.trailingSpace || a.heldBlanks > 0)) {
       EmitSpace();
     }
   }
@@ -442,8 +471,12 @@ struct Unwrapper::State {
     next.inPiece = line.inPiece;
     next.offset = line.offset;
     next.textSize = line.text.size();
+    next.heldBlanks = BlanksToHold(line, features);
     next.breakEnd = line.breakEnd;
     next.text = line.inPiece ? std::string_view() : line.text;
+    if (!next.inPiece && next.heldBlanks > 0) {
+      next.blanks.assign(line.text.substr(next.textSize - next.heldBlanks));
+    }
     if (count == 1 && !next.textWritten) {
       WriteText(next, false);
     }
@@ -488,6 +521,10 @@ struct Unwrapper::State {
       if (line.inPiece && !line.textWritten) {
         line.copy.assign(piece.substr(line.offset, line.textSize));
         line.text = line.copy;
+      }
+      if (line.inPiece && line.heldBlanks > 0) {
+        line.blanks.assign(
+            piece.substr(line.offset + line.textSize - line.heldBlanks, line.heldBlanks));
       }
       line.inPiece = false;
     }

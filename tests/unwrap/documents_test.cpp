@@ -154,6 +154,13 @@ std::vector<DocumentCase> DocumentCases() {
        "   7.5. Interaction with the keeper of the house\u00b6\n"
        "       The keeper climbed the stairs each evening before the sun.\n",
        width48},
+      // A browser pads the lines of a table's cell to its width: the padding goes with a join.
+      {"padding_before_a_joined_break_goes_with_it",
+       "   the keeper climbed the stairs each   \n   evening before the sun had gone\t \n"
+       "   completely.   \n\nthe lamp    \n",
+       "   the keeper climbed the stairs each evening before the sun had gone completely.   \n\n"
+       "the lamp    \n",
+       width40},
       {"a_line_right_of_the_middle_opens_no_paragraph",
        "                            [Picture]\nthe keeper climbed the stairs each\nevening.\n",
        "                            [Picture]\nthe keeper climbed the stairs each evening.\n",

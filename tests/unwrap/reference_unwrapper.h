@@ -92,7 +92,14 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
     }
     const bool hyphenHeld =
         options.dehyphenate && a.closing == Closing::kHyphenAfterLetter && !a.trailingSpace;
-    out += text.substr(0, text.size() - (hyphenHeld ? 1 : 0));
+    // A join takes the spaces and tabs a line ends in with its break, but of a line too long to
+    // hold.
+    std::string_view blanks;
+    if (a.trailingSpace && !a.blank && line.text.size() <= LineSplitter::kLongestHeldLine) {
+      const std::size_t content = text.find_last_not_of(" \t");
+      blanks = text.substr(content == std::string_view::npos ? 0 : content + 1);
+    }
+    out += text.substr(0, text.size() - (hyphenHeld ? 1 : 0) - blanks.size());
     BreakDecision decision = BreakDecision::kKeep;
     if (i + 1 < lines.size()) {
       const BreakContext context{i > 0 ? &features[i - 1] : nullptr, a, features[i + 1],
@@ -105,12 +112,13 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
     joined = decision != BreakDecision::kKeep;
     switch (decision) {
       case BreakDecision::kKeep:
+        out += blanks;
         out += options.eol == EolChoice::kLf     ? std::string_view("\n")
                : options.eol == EolChoice::kCrLf ? std::string_view("\r\n")
                                                  : line.lineBreak;
         break;
       case BreakDecision::kJoinWithSpace:
-        out += a.trailingSpace ? "" : " ";
+        out += a.trailingSpace && blanks.empty() ? "" : " ";
         break;
       case BreakDecision::kJoinWithoutSpace:
       case BreakDecision::kDehyphenate:
@@ -121,7 +129,7 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
 }
 
 // Where `output` first stops being `input` with some line breaks joined: each joined break, with
-// the white space after it (and, after a quoting prefix of '>' or '|' marks, that prefix and the
+// the white space around it (and, after a quoting prefix of '>' or '|' marks, that prefix and the
 // white space after it), replaced by one space or by nothing; a kept break may be written as any
 // line break; with `hyphensMayGo`, a '-' before a joined break may be gone too. The white space
 // is spaces, tabs and the no-break space of `script`. npos when it is so throughout.
@@ -143,6 +151,20 @@ inline std::size_t FirstChangeButJoins(std::string_view input, std::string_view 
     if (hyphenGone) {
       ++in;
       continue;
+    }
+    // Spaces and tabs before a break that was joined may be gone with it.
+    if (isBlank(input[in])) {
+      std::size_t end = in;
+      while (end < input.size() && isBlank(input[end])) {
+        ++end;
+      }
+      const bool beforeJoin = end < input.size() && isBreak(input[end]) &&
+                              output.substr(out, end - in) != input.substr(in, end - in) &&
+                              out < output.size() && !isBreak(output[out]);
+      if (beforeJoin) {
+        in = end;
+        continue;
+      }
     }
     if (!isBreak(input[in])) {
       if (out == output.size() || output[out] != input[in]) {

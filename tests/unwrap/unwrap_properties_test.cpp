@@ -222,6 +222,24 @@ void CheckEveryProperty(std::string_view text, const UnwrapOptions& options, std
   CheckEveryPath(text, options, random, extraCuts);
 }
 
+// The judge of exactness itself: a join may take the white space on both sides of its break,
+// a kept break none of it.
+TEST(UnwrapProperties, ExactnessAllowsOnlyJoins) {
+  struct Case {
+    std::string_view input;
+    std::string_view output;
+    bool exact;
+  };
+  for (const Case& c : {Case{"a  \n  b\n", "a b\n", true}, Case{"a \t\nb", "a\t b", false},
+                        Case{"a \t\nb", "a \tb", true}, Case{"a  \nb", "ab", true},
+                        Case{"a  \nb", "a\nb", false}, Case{"a  \nb", "a \nb", false},
+                        Case{"a\n> b", "a b", true}, Case{"a b\n", "a  b\n", false}}) {
+    EXPECT_EQ(testing::FirstChangeButJoins(c.input, c.output, false) == std::string_view::npos,
+              c.exact)
+        << c.input << " -> " << c.output;
+  }
+}
+
 TEST(UnwrapProperties, AgreesWithTheModelOnRandomBytes) {
   std::mt19937 random(20261222);
   for (int i = 0; i < (kSanitized ? 1000 : 4000); ++i) {
