@@ -270,6 +270,10 @@ void ParallelUnwrapper::Finish(ByteSink& sink) {
   s.ownFrom = 0;
 }
 
+std::size_t PartSizeForPieces(std::size_t pieceSize, std::size_t threads) noexcept {
+  return std::max(ParallelUnwrapper::kPartSize, pieceSize / std::max<std::size_t>(threads, 1));
+}
+
 UnwrapStats ParallelUnwrapper::Stats() const noexcept {
   UnwrapStats stats = state_->stats;
   if (state_->alone) {
