@@ -37,11 +37,13 @@ constexpr std::size_t kWordsRead = LineScan::kFactsBytes / 64;
 
 // The scan of the line at `from`: first the masks of its bytes, 64 at a time, as
 // Vectors::Classify gives them, up to its break; then its facts off the masks. Flattened into
-// each caller, which says what the processor has.
+// each caller, which says what the processor has. The vectors of the bytes compared with are
+// made once a line, not once a word.
 template <class Vectors>
 inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bool utf8Marks,
                      LineScan& scan) {
   const std::size_t size = piece.size();
+  const Vectors vectors(utf8Marks);
   std::uint64_t spaces[kWordsRead];
   std::uint64_t continuations[kWordsRead];
   std::uint64_t marks[kWordsRead];
@@ -51,7 +53,7 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
     if (words >= kWordsRead && at + 64 <= size) {
       // A long line, whose facts are not read: only its break is looked for.
       ++words;
-      const std::uint64_t breaks = Vectors::Breaks(piece.data() + at);
+      const std::uint64_t breaks = vectors.Breaks(piece.data() + at);
       if (breaks != 0) {
         end = at + static_cast<std::size_t>(__builtin_ctzll(breaks));
         break;
@@ -61,12 +63,12 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
     Masks masks;
     std::uint64_t valid = ~std::uint64_t{0};
     if (at + 64 <= size) {
-      masks = Vectors::Classify(piece.data() + at, utf8Marks);
+      masks = vectors.Classify(piece.data() + at);
     } else {
       // The piece's last bytes, padded with NUL, which is of no class.
       char padded[64] = {};
       std::memcpy(padded, piece.data() + at, size - at);
-      masks = Vectors::Classify(padded, utf8Marks);
+      masks = vectors.Classify(padded);
       valid = (std::uint64_t{1} << (size - at)) - 1;
     }
     const std::uint64_t breaks = masks.breaks & valid;
@@ -143,21 +145,38 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
 
 #if LINEJOIN_X86
 
+// A vector of one byte repeated, held as it is: the compiler would otherwise make it again from
+// the byte for every word, a few instructions each time.
+__m128i Held(__m128i v) noexcept {
+  __asm__("" : "+x"(v));
+  return v;
+}
+
+#define LINEJOIN_AVX2 __attribute__((target("avx2,popcnt")))
+
+LINEJOIN_AVX2 __m256i Held(__m256i v) noexcept {
+  __asm__("" : "+x"(v));
+  return v;
+}
+
 struct Sse2 {
+  explicit Sse2(bool utf8Marks) noexcept
+      : lead(Held(_mm_set1_epi8(static_cast<char>(utf8Marks ? kUtf8Lead : '|')))) {}
+  const __m128i lf = Held(_mm_set1_epi8('\n'));
+  const __m128i cr = Held(_mm_set1_epi8('\r'));
+  const __m128i space = Held(_mm_set1_epi8(' '));
+  // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
+  const __m128i belowLead = Held(_mm_set1_epi8(-64));
+  const __m128i bar = Held(_mm_set1_epi8('|'));
+  const __m128i tab = Held(_mm_set1_epi8('\t'));
+  const __m128i dollar = Held(_mm_set1_epi8('$'));
+  const __m128i lead;
+
   static std::uint64_t Bits(__m128i found, unsigned quarter) noexcept {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found)))
            << (16 * quarter);
   }
-  static Masks Classify(const char* bytes, bool utf8Marks) noexcept {
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i space = _mm_set1_epi8(' ');
-    // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
-    const __m128i belowLead = _mm_set1_epi8(-64);
-    const __m128i bar = _mm_set1_epi8('|');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i dollar = _mm_set1_epi8('$');
-    const __m128i lead = _mm_set1_epi8(static_cast<char>(utf8Marks ? kUtf8Lead : '|'));
+  Masks Classify(const char* bytes) const noexcept {
     Masks masks;
     for (unsigned quarter = 0; quarter < 4; ++quarter) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * quarter));
@@ -171,35 +190,41 @@ struct Sse2 {
     }
     return masks;
   }
-  static std::uint64_t Breaks(const char* bytes) noexcept {
+  std::uint64_t Breaks(const char* bytes) const noexcept {
     std::uint64_t breaks = 0;
     for (unsigned quarter = 0; quarter < 4; ++quarter) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * quarter));
-      breaks |= Bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
-                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                     quarter);
+      breaks |= Bits(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), quarter);
     }
     return breaks;
   }
   static std::size_t PopCount(std::uint64_t word) noexcept { return PopCount64(word); }
 };
 
-#define LINEJOIN_AVX2 __attribute__((target("avx2,popcnt")))
-
 struct Avx2 {
+  LINEJOIN_AVX2 explicit Avx2(bool utf8Marks) noexcept
+      : lf(Held(_mm256_set1_epi8('\n'))),
+        cr(Held(_mm256_set1_epi8('\r'))),
+        space(Held(_mm256_set1_epi8(' '))),
+        belowLead(Held(_mm256_set1_epi8(-64))),
+        bar(Held(_mm256_set1_epi8('|'))),
+        tab(Held(_mm256_set1_epi8('\t'))),
+        dollar(Held(_mm256_set1_epi8('$'))),
+        lead(Held(_mm256_set1_epi8(static_cast<char>(utf8Marks ? kUtf8Lead : '|')))) {}
+  const __m256i lf;
+  const __m256i cr;
+  const __m256i space;
+  const __m256i belowLead;
+  const __m256i bar;
+  const __m256i tab;
+  const __m256i dollar;
+  const __m256i lead;
+
   LINEJOIN_AVX2 static std::uint64_t Bits(__m256i found, unsigned half) noexcept {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(found)))
            << (32 * half);
   }
-  LINEJOIN_AVX2 static Masks Classify(const char* bytes, bool utf8Marks) noexcept {
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i space = _mm256_set1_epi8(' ');
-    const __m256i belowLead = _mm256_set1_epi8(-64);
-    const __m256i bar = _mm256_set1_epi8('|');
-    const __m256i tab = _mm256_set1_epi8('\t');
-    const __m256i dollar = _mm256_set1_epi8('$');
-    const __m256i lead = _mm256_set1_epi8(static_cast<char>(utf8Marks ? kUtf8Lead : '|'));
+  LINEJOIN_AVX2 Masks Classify(const char* bytes) const noexcept {
     Masks masks;
     for (unsigned half = 0; half < 2; ++half) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half));
@@ -215,13 +240,11 @@ struct Avx2 {
     }
     return masks;
   }
-  LINEJOIN_AVX2 static std::uint64_t Breaks(const char* bytes) noexcept {
+  LINEJOIN_AVX2 std::uint64_t Breaks(const char* bytes) const noexcept {
     std::uint64_t breaks = 0;
     for (unsigned half = 0; half < 2; ++half) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half));
-      breaks |= Bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
-                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))),
-                     half);
+      breaks |= Bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr)), half);
     }
     return breaks;
   }
@@ -246,7 +269,9 @@ __attribute__((target("avx2,popcnt"), flatten)) void ScanAvx2(std::string_view p
 
 // A byte at a time.
 struct OneByOne {
-  static Masks Classify(const char* bytes, bool utf8Marks) noexcept {
+  explicit OneByOne(bool marks) noexcept : utf8Marks(marks) {}
+  bool utf8Marks;
+  Masks Classify(const char* bytes) const noexcept {
     Masks masks;
     for (unsigned i = 0; i < 64; ++i) {
       const auto b = static_cast<unsigned char>(bytes[i]);
@@ -258,7 +283,7 @@ struct OneByOne {
     }
     return masks;
   }
-  static std::uint64_t Breaks(const char* bytes) noexcept { return Classify(bytes, false).breaks; }
+  std::uint64_t Breaks(const char* bytes) const noexcept { return Classify(bytes).breaks; }
   static std::size_t PopCount(std::uint64_t word) noexcept { return PopCount64(word); }
 };
 

@@ -44,17 +44,6 @@ struct HeldLine {
   std::string copy;
 };
 
-// The splitter's breaks, found by scanning each line of the piece.
-struct ScannedBreaks {
-  LineScanner& scanner;
-  const char* piece;
-  std::size_t size;
-  const char* Next(const char* from) noexcept {
-    const std::size_t at = scanner.Scan(static_cast<std::size_t>(from - piece));
-    return at == size ? nullptr : piece + at;
-  }
-};
-
 }  // namespace
 
 struct Unwrapper::State {
