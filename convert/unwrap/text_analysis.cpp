@@ -16,6 +16,7 @@
 #include "convert/text/utf8.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
+#include "convert/unwrap/line_utf8_check.h"
 #include "convert/unwrap/mark_spacing.h"
 #include "convert/unwrap/part_boundaries.h"
 #include "convert/unwrap/plain_lines.h"
@@ -145,44 +146,10 @@ struct TextAnalyzer::State {
     }
   };
 
-  // The stretch of the piece being split that was checked for UTF-8 in one go, from the start of
-  // a line on: a line whose break lies in it, with no broken byte found, is valid on its own,
-  // since a sequence that a line cuts short is broken by the break, which no sequence runs across.
-  static constexpr std::size_t kCheckStep = 4096;
-  std::string_view piece;
-  Utf8Validator pieceCheck;
-  std::size_t checkedTo = 0;
-  bool checking = false;
-  bool checkBroken = false;  // lines are then checked one by one, to the piece's end
+  LineUtf8Check utf8Check;  // of the piece being split
 
-  bool InCheckedStretch(const SplitLine& line) {
-    if (!line.inPiece || checkBroken) {
-      return false;
-    }
-    if (!checking) {
-      checking = true;
-      pieceCheck = Utf8Validator{};
-      checkedTo = line.offset;
-    }
-    if (line.breakEnd > checkedTo) {
-      const std::size_t to =
-          std::min(piece.size(), std::max(line.breakEnd, checkedTo + kCheckStep));
-      pieceCheck.Feed(piece.substr(checkedTo, to - checkedTo));
-      checkedTo = to;
-      checkBroken = pieceCheck.Broken();
-    }
-    return !checkBroken;
-  }
-
-  static bool ValidAlone(std::string_view text) {
-    Utf8Validator check;
-    check.Feed(text);
-    return check.Valid();
-  }
-
-  void Split(std::string_view bytes) {
-    piece = bytes;
-    checking = checkBroken = false;
+  void Split(std::string_view piece) {
+    utf8Check.Reset(piece);
     scanner.Reset(piece);
     LeadBreaks breaks{*this, {scanner, piece.data(), piece.size()}, std::nullopt};
     splitter.Feed(
@@ -249,7 +216,7 @@ struct TextAnalyzer::State {
     const bool chars = linesValid;
     const Script script = ScriptOf(linesValid);
     // No UTF-8 sequence runs across a line break, so each line is checked on its own.
-    linesValid = linesValid && (InCheckedStretch(line) || ValidAlone(text));
+    linesValid = linesValid && utf8Check.Valid(line);
     if (linesValid != chars) {
       scanner.ReadAs(false, false);  // the lines after this one are read as bytes
     }
