@@ -47,6 +47,7 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
   std::uint64_t spaces[kWordsRead];
   std::uint64_t continuations[kWordsRead];
   std::uint64_t marks[kWordsRead];
+  std::uint64_t inLine[kWordsRead];  // the bytes of each word that belong to the line
   std::size_t words = 0;
   std::size_t end = size;
   for (std::size_t at = from; at < size; at += 64) {
@@ -81,6 +82,7 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
       spaces[words] = masks.spaces & valid;
       continuations[words] = masks.continuations & valid;
       marks[words] = masks.marks & valid;
+      inLine[words] = valid;
     }
     ++words;
     if (breaks != 0) {
@@ -102,12 +104,10 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
   std::uint64_t spaceBefore = 0;  // the byte before the word is a space
   for (std::size_t w = 0; w < words; ++w) {
     const std::size_t at = from + 64 * w;
-    // The bytes of the word that belong to the line: all but in its last word.
-    const std::uint64_t inLine =
-        end - at >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (end - at)) - 1;
-    std::uint64_t text = inLine;
+    // The masks hold no byte after the line's end: only the text's start is cut off them.
+    std::uint64_t text = ~std::uint64_t{0};
     if (textStart == LineScan::kNone) {
-      const std::uint64_t others = ~spaces[w] & inLine;
+      const std::uint64_t others = ~spaces[w] & inLine[w];
       if (others == 0) {
         spaceBefore = 1;
         continue;
@@ -145,31 +145,50 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
 
 #if LINEJOIN_X86
 
-// A vector of one byte repeated, held as it is: the compiler would otherwise make it again from
-// the byte for every word, a few instructions each time.
-__m128i Held(__m128i v) noexcept {
-  __asm__("" : "+x"(v));
-  return v;
+// The bytes the vectors compare with, 32 of each, read from memory through a pointer whose
+// target the compiler is not shown: knowing the bytes, it would make each vector again from its
+// byte, a few instructions, for every line and in every word.
+struct alignas(32) Splats {
+  struct alignas(32) Row {
+    char bytes[32];
+  };
+  Row lf, cr, space, belowLead, bar, tab, dollar, utf8Lead;
+};
+
+constexpr Splats::Row RowOf(char byte) {
+  Splats::Row row{};
+  for (char& b : row.bytes) {
+    b = byte;
+  }
+  return row;
+}
+
+// Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
+constexpr Splats kSplats{RowOf('\n'), RowOf('\r'), RowOf(' '), RowOf(-64),
+                         RowOf('|'),  RowOf('\t'), RowOf('$'), RowOf(static_cast<char>(kUtf8Lead))};
+
+const Splats& OpaqueSplats() noexcept {
+  const Splats* splats = &kSplats;
+  __asm__("" : "+r"(splats));
+  return *splats;
 }
 
 #define LINEJOIN_AVX2 __attribute__((target("avx2,popcnt")))
 
-LINEJOIN_AVX2 __m256i Held(__m256i v) noexcept {
-  __asm__("" : "+x"(v));
-  return v;
-}
-
 struct Sse2 {
+  static __m128i Load(const Splats::Row& row) noexcept {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(row.bytes));
+  }
   explicit Sse2(bool utf8Marks) noexcept
-      : lead(Held(_mm_set1_epi8(static_cast<char>(utf8Marks ? kUtf8Lead : '|')))) {}
-  const __m128i lf = Held(_mm_set1_epi8('\n'));
-  const __m128i cr = Held(_mm_set1_epi8('\r'));
-  const __m128i space = Held(_mm_set1_epi8(' '));
-  // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
-  const __m128i belowLead = Held(_mm_set1_epi8(-64));
-  const __m128i bar = Held(_mm_set1_epi8('|'));
-  const __m128i tab = Held(_mm_set1_epi8('\t'));
-  const __m128i dollar = Held(_mm_set1_epi8('$'));
+      : splats(OpaqueSplats()), lead(Load(utf8Marks ? splats.utf8Lead : splats.bar)) {}
+  const Splats& splats;
+  const __m128i lf = Load(splats.lf);
+  const __m128i cr = Load(splats.cr);
+  const __m128i space = Load(splats.space);
+  const __m128i belowLead = Load(splats.belowLead);
+  const __m128i bar = Load(splats.bar);
+  const __m128i tab = Load(splats.tab);
+  const __m128i dollar = Load(splats.dollar);
   const __m128i lead;
 
   static std::uint64_t Bits(__m128i found, unsigned quarter) noexcept {
@@ -202,15 +221,20 @@ struct Sse2 {
 };
 
 struct Avx2 {
+  LINEJOIN_AVX2 static __m256i Load(const Splats::Row& row) noexcept {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(row.bytes));
+  }
   LINEJOIN_AVX2 explicit Avx2(bool utf8Marks) noexcept
-      : lf(Held(_mm256_set1_epi8('\n'))),
-        cr(Held(_mm256_set1_epi8('\r'))),
-        space(Held(_mm256_set1_epi8(' '))),
-        belowLead(Held(_mm256_set1_epi8(-64))),
-        bar(Held(_mm256_set1_epi8('|'))),
-        tab(Held(_mm256_set1_epi8('\t'))),
-        dollar(Held(_mm256_set1_epi8('$'))),
-        lead(Held(_mm256_set1_epi8(static_cast<char>(utf8Marks ? kUtf8Lead : '|')))) {}
+      : splats(OpaqueSplats()),
+        lf(Load(splats.lf)),
+        cr(Load(splats.cr)),
+        space(Load(splats.space)),
+        belowLead(Load(splats.belowLead)),
+        bar(Load(splats.bar)),
+        tab(Load(splats.tab)),
+        dollar(Load(splats.dollar)),
+        lead(Load(utf8Marks ? splats.utf8Lead : splats.bar)) {}
+  const Splats& splats;
   const __m256i lf;
   const __m256i cr;
   const __m256i space;

@@ -102,14 +102,17 @@ struct Unwrapper::State {
       return;
     }
     if (record != nullptr) {
-      record->bytes.append(piece.substr(begin, end - begin));
-      record->broken = record->broken || runEnd != begin;
+      Record(begin, end);
     }
     if (runEnd != begin) {
       Flush();
       runBegin = begin;
     }
     runEnd = end;
+  }
+  void Record(std::size_t begin, std::size_t end) {
+    record->bytes.append(piece.substr(begin, end - begin));
+    record->broken = record->broken || runEnd != begin;
   }
   void Emit(std::string_view bytes) {
     if (!bytes.empty()) {
