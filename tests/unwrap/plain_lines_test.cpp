@@ -293,6 +293,14 @@ TEST(PlainLines, CapitalsAreReadAsTheReaderReadsEachCharacter) {
     }
   }
   EXPECT_GT(capitals, 1000u) << "lines in capitals are among them";
+  // And the lines of prose and documents: tables drawn with box drawing, rules, headings.
+  for (const std::string& line : ProseLines()) {
+    for (const Script script : {Script::kUtf8, Script::kWindows1251}) {
+      ASSERT_EQ(IsCapitalsHeading(CharReader(line, script), line),
+                CapitalsReadByTheReader(line, script))
+          << ::testing::PrintToString(line);
+    }
+  }
 }
 
 // The features of `line` where the fast path takes it and it is not blank, as the Unwrapper
