@@ -11,6 +11,7 @@
 #include "convert/fixed/line_joiner.h"
 #include "convert/io/io_buffer.h"
 #include "convert/io/read_ahead.h"
+#include "convert/unwrap/parallel_unwrapper.h"
 #include "convert/unwrap/parted_unwrapper.h"
 #include "convert/unwrap/text_analysis.h"
 
@@ -171,7 +172,9 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
     report.parts = Analyse(input, lead, buffer, leadSize, mode.unwrap);
   }
   report.conventions = report.parts.front().conventions;
-  PartedUnwrapper unwrapper(report.parts, mode.unwrap, std::max<std::size_t>(mode.threads, 1));
+  const std::size_t threads = std::max<std::size_t>(mode.threads, 1);
+  PartedUnwrapper unwrapper(report.parts, mode.unwrap, threads,
+                            PartSizeForPieces(buffer.Size(), threads));
   ConvertRest(input, output, lead, buffer, mode, openOutput, unwrapper, report);
   report.stats = unwrapper.Stats();
   report.conventions->lineEnding = report.stats.lineEnding;

@@ -15,6 +15,9 @@ class Utf8Validator {
   void Feed(std::string_view piece) noexcept;
   // Whether everything fed so far, taken as a whole text, is valid UTF-8.
   bool Valid() const noexcept;
+  // Whether a byte fed so far breaks the rules, whatever follows: a sequence cut short by the
+  // last bytes fed is not, until a byte that cannot go on with it comes.
+  bool Broken() const noexcept { return invalid_; }
 
  private:
   void FeedScalar(const unsigned char* bytes, std::size_t count) noexcept;

@@ -214,10 +214,10 @@ bool AnySet(Block block) {
 
 // Whether the text may hold a bar, a tab, a '$', box drawing (in UTF-8, where its lead byte is no
 // letter) or two spaces in a row, sixteen bytes at a time: most lines of prose hold none, and
-// are then read no further.
+// are then read no further. The look stops at the first block that holds one, as the lines of
+// tables and code do at once.
 bool MayHoldStructure(std::string_view content, bool utf8) {
   const Block lead = Splat(utf8 ? 0xE2 : '|');
-  Block found = Splat(0);
   for (std::size_t at = 0; at < content.size(); at += 16) {
     const Block bytes = BlockAt(content, at);
     // Each byte's neighbour before it; none before the first.
@@ -228,11 +228,14 @@ bool MayHoldStructure(std::string_view content, bool utf8) {
       std::memcpy(reinterpret_cast<unsigned char*>(&before) + 1, content.data(),
                   std::min<std::size_t>(15, content.size()));
     }
-    found |=
+    const auto found =
         static_cast<Block>((bytes == Splat('|')) | (bytes == Splat('\t')) | (bytes == Splat('$')) |
                            (bytes == lead) | ((bytes == Splat(' ')) & (before == Splat(' '))));
+    if (AnySet(found)) {
+      return true;
+    }
   }
-  return AnySet(found);
+  return false;
 }
 
 }  // namespace
@@ -261,7 +264,7 @@ ByteScan ScanBytesInBlocks(std::string_view content, bool utf8, bool countChars)
 }
 
 ByteScan ScanBytes(std::string_view content, bool utf8, bool countChars) {
-  if (MayHoldStructure(content, utf8) || IsRuleByte(content[0])) {
+  if (IsRuleByte(content[0]) || MayHoldStructure(content, utf8)) {
     return ScanBytesInBlocks(content, utf8, countChars);
   }
   ByteScan scan;

@@ -174,11 +174,39 @@ Closing ClosingOf(const CharReader& reader, std::string_view content) {
 
 namespace {
 
-// Letters, and none lowercase: "CHAPTER IV", "ГЛАВА ПЕРВАЯ".
+// Whether the character at `at` of UTF-8 text is a whole one from U+2000 to U+2BFF, three bytes
+// from 0xE2 0x80: the general punctuation, arrows, signs, box drawing and shapes, of which the
+// reader takes none for a letter.
+bool IsSignOfThreeBytes(std::string_view content, std::size_t at) {
+  if (content[at] != '\xE2' || at + 2 >= content.size()) {
+    return false;
+  }
+  const auto second = static_cast<unsigned char>(content[at + 1]);
+  return second >= 0x80 && second <= 0xAF &&
+         (static_cast<unsigned char>(content[at + 2]) & 0xC0) == 0x80;
+}
+
+// Letters, and none lowercase: "CHAPTER IV", "ГЛАВА ПЕРВАЯ". The reader's kinds decide, but for
+// two kinds of character told apart by their bytes alone, as the reader reads them: ASCII, the
+// same in every script, whose letters are A to Z and a to z; and in UTF-8 the signs above, which
+// are no letters, so that the rules and rows of a table drawn with them are passed over unread.
 bool IsAllCaps(const CharReader& reader, std::string_view content) {
   bool letters = false;
   std::size_t length = 0;
   for (std::size_t at = 0; at < content.size(); at += length) {
+    const auto c = static_cast<unsigned char>(content[at]);
+    length = 1;
+    if (c < 0x80) {
+      if (c >= 'a' && c <= 'z') {
+        return false;
+      }
+      letters = letters || (c >= 'A' && c <= 'Z');
+      continue;
+    }
+    if (reader.IsUtf8() && IsSignOfThreeBytes(content, at)) {
+      length = 3;
+      continue;
+    }
     const CharKind kind = reader.At(at, length);
     if (kind == CharKind::kLower) {
       return false;

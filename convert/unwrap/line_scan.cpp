@@ -37,21 +37,24 @@ constexpr std::size_t kWordsRead = LineScan::kFactsBytes / 64;
 
 // The scan of the line at `from`: first the masks of its bytes, 64 at a time, as
 // Vectors::Classify gives them, up to its break; then its facts off the masks. Flattened into
-// each caller, which says what the processor has.
+// each caller, which says what the processor has. The vectors of the bytes compared with are
+// made once a line, not once a word.
 template <class Vectors>
 inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bool utf8Marks,
                      LineScan& scan) {
   const std::size_t size = piece.size();
+  const Vectors vectors(utf8Marks);
   std::uint64_t spaces[kWordsRead];
   std::uint64_t continuations[kWordsRead];
   std::uint64_t marks[kWordsRead];
+  std::uint64_t inLine[kWordsRead];  // the bytes of each word that belong to the line
   std::size_t words = 0;
   std::size_t end = size;
   for (std::size_t at = from; at < size; at += 64) {
     if (words >= kWordsRead && at + 64 <= size) {
       // A long line, whose facts are not read: only its break is looked for.
       ++words;
-      const std::uint64_t breaks = Vectors::Breaks(piece.data() + at);
+      const std::uint64_t breaks = vectors.Breaks(piece.data() + at);
       if (breaks != 0) {
         end = at + static_cast<std::size_t>(__builtin_ctzll(breaks));
         break;
@@ -61,12 +64,12 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
     Masks masks;
     std::uint64_t valid = ~std::uint64_t{0};
     if (at + 64 <= size) {
-      masks = Vectors::Classify(piece.data() + at, utf8Marks);
+      masks = vectors.Classify(piece.data() + at);
     } else {
       // The piece's last bytes, padded with NUL, which is of no class.
       char padded[64] = {};
       std::memcpy(padded, piece.data() + at, size - at);
-      masks = Vectors::Classify(padded, utf8Marks);
+      masks = vectors.Classify(padded);
       valid = (std::uint64_t{1} << (size - at)) - 1;
     }
     const std::uint64_t breaks = masks.breaks & valid;
@@ -79,6 +82,7 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
       spaces[words] = masks.spaces & valid;
       continuations[words] = masks.continuations & valid;
       marks[words] = masks.marks & valid;
+      inLine[words] = valid;
     }
     ++words;
     if (breaks != 0) {
@@ -100,12 +104,10 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
   std::uint64_t spaceBefore = 0;  // the byte before the word is a space
   for (std::size_t w = 0; w < words; ++w) {
     const std::size_t at = from + 64 * w;
-    // The bytes of the word that belong to the line: all but in its last word.
-    const std::uint64_t inLine =
-        end - at >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (end - at)) - 1;
-    std::uint64_t text = inLine;
+    // The masks hold no byte after the line's end: only the text's start is cut off them.
+    std::uint64_t text = ~std::uint64_t{0};
     if (textStart == LineScan::kNone) {
-      const std::uint64_t others = ~spaces[w] & inLine;
+      const std::uint64_t others = ~spaces[w] & inLine[w];
       if (others == 0) {
         spaceBefore = 1;
         continue;
@@ -143,21 +145,57 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
 
 #if LINEJOIN_X86
 
+// The bytes the vectors compare with, 32 of each, read from memory through a pointer whose
+// target the compiler is not shown: knowing the bytes, it would make each vector again from its
+// byte, a few instructions, for every line and in every word.
+struct alignas(32) Splats {
+  struct alignas(32) Row {
+    char bytes[32];
+  };
+  Row lf, cr, space, belowLead, bar, tab, dollar, utf8Lead;
+};
+
+constexpr Splats::Row RowOf(char byte) {
+  Splats::Row row{};
+  for (char& b : row.bytes) {
+    b = byte;
+  }
+  return row;
+}
+
+// Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
+constexpr Splats kSplats{RowOf('\n'), RowOf('\r'), RowOf(' '), RowOf(-64),
+                         RowOf('|'),  RowOf('\t'), RowOf('$'), RowOf(static_cast<char>(kUtf8Lead))};
+
+const Splats& OpaqueSplats() noexcept {
+  const Splats* splats = &kSplats;
+  __asm__("" : "+r"(splats));
+  return *splats;
+}
+
+#define LINEJOIN_AVX2 __attribute__((target("avx2,popcnt")))
+
 struct Sse2 {
+  static __m128i Load(const Splats::Row& row) noexcept {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(row.bytes));
+  }
+  explicit Sse2(bool utf8Marks) noexcept
+      : splats(OpaqueSplats()), lead(Load(utf8Marks ? splats.utf8Lead : splats.bar)) {}
+  const Splats& splats;
+  const __m128i lf = Load(splats.lf);
+  const __m128i cr = Load(splats.cr);
+  const __m128i space = Load(splats.space);
+  const __m128i belowLead = Load(splats.belowLead);
+  const __m128i bar = Load(splats.bar);
+  const __m128i tab = Load(splats.tab);
+  const __m128i dollar = Load(splats.dollar);
+  const __m128i lead;
+
   static std::uint64_t Bits(__m128i found, unsigned quarter) noexcept {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(found)))
            << (16 * quarter);
   }
-  static Masks Classify(const char* bytes, bool utf8Marks) noexcept {
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i space = _mm_set1_epi8(' ');
-    // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
-    const __m128i belowLead = _mm_set1_epi8(-64);
-    const __m128i bar = _mm_set1_epi8('|');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i dollar = _mm_set1_epi8('$');
-    const __m128i lead = _mm_set1_epi8(static_cast<char>(utf8Marks ? kUtf8Lead : '|'));
+  Masks Classify(const char* bytes) const noexcept {
     Masks masks;
     for (unsigned quarter = 0; quarter < 4; ++quarter) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * quarter));
@@ -171,35 +209,46 @@ struct Sse2 {
     }
     return masks;
   }
-  static std::uint64_t Breaks(const char* bytes) noexcept {
+  std::uint64_t Breaks(const char* bytes) const noexcept {
     std::uint64_t breaks = 0;
     for (unsigned quarter = 0; quarter < 4; ++quarter) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * quarter));
-      breaks |= Bits(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
-                                  _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
-                     quarter);
+      breaks |= Bits(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), quarter);
     }
     return breaks;
   }
   static std::size_t PopCount(std::uint64_t word) noexcept { return PopCount64(word); }
 };
 
-#define LINEJOIN_AVX2 __attribute__((target("avx2,popcnt")))
-
 struct Avx2 {
+  LINEJOIN_AVX2 static __m256i Load(const Splats::Row& row) noexcept {
+    return _mm256_load_si256(reinterpret_cast<const __m256i*>(row.bytes));
+  }
+  LINEJOIN_AVX2 explicit Avx2(bool utf8Marks) noexcept
+      : splats(OpaqueSplats()),
+        lf(Load(splats.lf)),
+        cr(Load(splats.cr)),
+        space(Load(splats.space)),
+        belowLead(Load(splats.belowLead)),
+        bar(Load(splats.bar)),
+        tab(Load(splats.tab)),
+        dollar(Load(splats.dollar)),
+        lead(Load(utf8Marks ? splats.utf8Lead : splats.bar)) {}
+  const Splats& splats;
+  const __m256i lf;
+  const __m256i cr;
+  const __m256i space;
+  const __m256i belowLead;
+  const __m256i bar;
+  const __m256i tab;
+  const __m256i dollar;
+  const __m256i lead;
+
   LINEJOIN_AVX2 static std::uint64_t Bits(__m256i found, unsigned half) noexcept {
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(found)))
            << (32 * half);
   }
-  LINEJOIN_AVX2 static Masks Classify(const char* bytes, bool utf8Marks) noexcept {
-    const __m256i lf = _mm256_set1_epi8('\n');
-    const __m256i cr = _mm256_set1_epi8('\r');
-    const __m256i space = _mm256_set1_epi8(' ');
-    const __m256i belowLead = _mm256_set1_epi8(-64);
-    const __m256i bar = _mm256_set1_epi8('|');
-    const __m256i tab = _mm256_set1_epi8('\t');
-    const __m256i dollar = _mm256_set1_epi8('$');
-    const __m256i lead = _mm256_set1_epi8(static_cast<char>(utf8Marks ? kUtf8Lead : '|'));
+  LINEJOIN_AVX2 Masks Classify(const char* bytes) const noexcept {
     Masks masks;
     for (unsigned half = 0; half < 2; ++half) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half));
@@ -215,13 +264,11 @@ struct Avx2 {
     }
     return masks;
   }
-  LINEJOIN_AVX2 static std::uint64_t Breaks(const char* bytes) noexcept {
+  LINEJOIN_AVX2 std::uint64_t Breaks(const char* bytes) const noexcept {
     std::uint64_t breaks = 0;
     for (unsigned half = 0; half < 2; ++half) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half));
-      breaks |= Bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n')),
-                                     _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\r'))),
-                     half);
+      breaks |= Bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr)), half);
     }
     return breaks;
   }
@@ -246,7 +293,9 @@ __attribute__((target("avx2,popcnt"), flatten)) void ScanAvx2(std::string_view p
 
 // A byte at a time.
 struct OneByOne {
-  static Masks Classify(const char* bytes, bool utf8Marks) noexcept {
+  explicit OneByOne(bool marks) noexcept : utf8Marks(marks) {}
+  bool utf8Marks;
+  Masks Classify(const char* bytes) const noexcept {
     Masks masks;
     for (unsigned i = 0; i < 64; ++i) {
       const auto b = static_cast<unsigned char>(bytes[i]);
@@ -258,7 +307,7 @@ struct OneByOne {
     }
     return masks;
   }
-  static std::uint64_t Breaks(const char* bytes) noexcept { return Classify(bytes, false).breaks; }
+  std::uint64_t Breaks(const char* bytes) const noexcept { return Classify(bytes).breaks; }
   static std::size_t PopCount(std::uint64_t word) noexcept { return PopCount64(word); }
 };
 

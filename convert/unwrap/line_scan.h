@@ -52,6 +52,11 @@ class LineScanner {
     piece_ = piece;
     last_ = LineScan{};
   }
+  // Reads the lines scanned from now on as the constructor's arguments say.
+  void ReadAs(bool countContinuations, bool utf8Marks) noexcept {
+    counting_ = countContinuations;
+    utf8Marks_ = utf8Marks;
+  }
 
   // Scans the line of the piece that begins at `from`: returns where its break is (the piece's
   // size where it has none) and keeps what it found as Last().
@@ -66,6 +71,18 @@ class LineScanner {
   bool counting_;
   bool utf8Marks_;
   LineScan last_;
+};
+
+// The breaks of a piece for LineSplitter::Feed, found by scanning each line of it, so that the
+// line handed on next is the scanner's Last().
+struct ScannedBreaks {
+  LineScanner& scanner;
+  const char* piece;
+  std::size_t size;
+  const char* Next(const char* from) noexcept {
+    const std::size_t at = scanner.Scan(static_cast<std::size_t>(from - piece));
+    return at == size ? nullptr : piece + at;
+  }
 };
 
 }  // namespace linejoin

@@ -157,8 +157,21 @@ struct ParallelUnwrapper::State {
       if (!pool) {
         pool = std::make_unique<WorkerPool>(threads);
       }
-      pool->Run(parts.size(), [&](std::size_t i) { RunPart(view, i); });
-      for (std::size_t i = 0; i < parts.size(); ++i) {
+      // The first part starts from what is known and its output comes first, so the caller's
+      // thread writes it straight into the sink while the others run theirs: no copy of it, and
+      // a wait for the sink overlaps their work instead of following it.
+      UnwrapStats firstCounts;
+      BlockState firstEnd;
+      pool->Run(parts.size(), [&](std::size_t i) {
+        if (i == 0) {
+          RunPart(view, parts[0], known, sink, firstCounts, firstEnd);
+        } else {
+          RunPart(view, i);
+        }
+      });
+      known = firstEnd;
+      AddStats(stats, firstCounts);
+      for (std::size_t i = 1; i < parts.size(); ++i) {
         if (!(results[i].start == known)) {
           results[i].start = known;
           RunPart(view, i);
@@ -268,6 +281,10 @@ void ParallelUnwrapper::Finish(ByteSink& sink) {
   s.Process(s.pending, s.ownFrom, s.pending.size(), true, sink);
   s.pending.clear();
   s.ownFrom = 0;
+}
+
+std::size_t PartSizeForPieces(std::size_t pieceSize, std::size_t threads) noexcept {
+  return std::max(ParallelUnwrapper::kPartSize, pieceSize / std::max<std::size_t>(threads, 1));
 }
 
 UnwrapStats ParallelUnwrapper::Stats() const noexcept {

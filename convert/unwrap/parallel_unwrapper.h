@@ -38,4 +38,9 @@ class ParallelUnwrapper final : public TextTransform {
   std::unique_ptr<State> state_;
 };
 
+// The size of part at which one round of `threads` parts takes a whole piece of `pieceSize`
+// bytes, for a text fed a piece at a time: the threads wait between rounds, and a round a piece
+// makes them wait (and sleep, and be woken) the fewest times. Never below kPartSize.
+std::size_t PartSizeForPieces(std::size_t pieceSize, std::size_t threads) noexcept;
+
 }  // namespace linejoin

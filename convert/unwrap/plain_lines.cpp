@@ -123,10 +123,12 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   features.oneWord = wordEnd == content.size();
   features.widestGap = 1;
   features.closing = PlainClosing(content, reading.script);
+  // A last character that PlainClosing reads (a letter, a digit, ". ! ? : , ;") is no opening
+  // bracket or quotation mark, so only the other lines may end with one.
   if (features.closing == Closing::kOther) {
     features.closing = ClosingOf(reader, content);
+    features.endsWithOpeningMark = EndsWithOpeningMark(reader, content);
   }
-  features.endsWithOpeningMark = EndsWithOpeningMark(reader, content);
   features.allCaps = first == CharKind::kUpper && IsCapitalsHeading(reader, content);
   return true;
 }

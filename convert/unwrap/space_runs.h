@@ -30,7 +30,33 @@ inline std::uint64_t SpaceMarks(const char* bytes) noexcept {
   word ^= kEightSpaces;
   return (word - kOnes) & ~word & kTopBits;
 }
+
+// The top bits of exactly the bytes among eight that are spaces: a byte's top bit, or the carry
+// out of its low seven bits, tells it is not zero after the XOR, and no carry leaves a byte.
+inline std::uint64_t ExactSpaceMarks(const char* bytes) noexcept {
+  constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7F;
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  word ^= kEightSpaces;
+  return ~(((word & kLowBits) + kLowBits) | word) & ~kLowBits;
+}
 }  // namespace space_runs
+
+// How many bytes of `text` are spaces, counted eight at a time.
+inline std::size_t CountSpaces(std::string_view text) noexcept {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  std::size_t count = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    // One bit a space, at the bottom of its byte: their sum gathers in the top byte.
+    count += static_cast<std::size_t>(
+        ((space_runs::ExactSpaceMarks(text.data() + at) >> 7) * kOnes) >> 56);
+  }
+  for (; at < text.size(); ++at) {
+    count += text[at] == ' ';
+  }
+  return count;
+}
 
 // Where the spaces of `text` that end at `end` begin, found at least eight at a time: `end` less
 // a multiple of eight, with no more than seven spaces left before it. Tabs are left to the

@@ -15,8 +15,12 @@
 #include "convert/text/line_splitter.h"
 #include "convert/text/utf8.h"
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/line_scan.h"
+#include "convert/unwrap/line_utf8_check.h"
 #include "convert/unwrap/mark_spacing.h"
 #include "convert/unwrap/part_boundaries.h"
+#include "convert/unwrap/plain_lines.h"
+#include "convert/unwrap/space_runs.h"
 
 namespace linejoin {
 
@@ -60,6 +64,9 @@ struct TextAnalyzer::State {
   bool crPending = false;  // the last piece counted ended with a CR
   char lastByte = 0;
   LineSplitter splitter;
+  // Of the piece being split, reading its lines as `linesValid` says: the lines of prose it finds
+  // plain are described without DescribeLine.
+  LineScanner scanner{true, true};
   std::string head;  // the first bytes, for a byte-order mark and the NUL bytes of UTF-16
   bool firstLine = true;
   std::uint64_t described = 0;            // bytes of the lines that the statistics have taken
@@ -122,6 +129,33 @@ struct TextAnalyzer::State {
   bool previousIndentedAfterFlat = false;
   bool indentedStartPending = false;  // the last pair looked like one, if a third line follows
 
+  // The splitter's breaks: scanned, with the facts of each line, while the statistics take lines;
+  // after them, where no line is described, found as the splitter finds them itself.
+  struct LeadBreaks {
+    const State& state;
+    ScannedBreaks scanned;
+    std::optional<BreakFinder> rest;
+    const char* Next(const char* from) noexcept {
+      if (state.described < kStatisticsLead) {
+        return scanned.Next(from);
+      }
+      if (!rest) {
+        rest.emplace(from, scanned.piece + scanned.size);
+      }
+      return rest->Next(from);
+    }
+  };
+
+  LineUtf8Check utf8Check;  // of the piece being split
+
+  void Split(std::string_view piece) {
+    utf8Check.Reset(piece);
+    scanner.Reset(piece);
+    LeadBreaks breaks{*this, {scanner, piece.data(), piece.size()}, std::nullopt};
+    splitter.Feed(
+        piece, [this](const SplitLine& line) { TakeLine(line); }, breaks);
+  }
+
   void CountBreaks(std::string_view piece) {
     const char* at = piece.data();
     const char* const end = at + piece.size();
@@ -182,9 +216,11 @@ struct TextAnalyzer::State {
     const bool chars = linesValid;
     const Script script = ScriptOf(linesValid);
     // No UTF-8 sequence runs across a line break, so each line is checked on its own.
-    Utf8Validator lineCheck;
-    lineCheck.Feed(text);
-    linesValid = linesValid && lineCheck.Valid();
+    linesValid = linesValid && utf8Check.Valid(line);
+    if (linesValid != chars) {
+      scanner.ReadAs(false, false);  // the lines after this one are read as bytes
+    }
+    const bool first = firstLine;
     if (firstLine && text.starts_with("\xEF\xBB\xBF")) {
       text.remove_prefix(3);
     }
@@ -197,7 +233,14 @@ struct TextAnalyzer::State {
     if (!chars) {
       SampleCodePage(text);
     }
-    LineFeatures features = DescribeLine(text, script, chars);
+    LineFeatures features;
+    // The scanner read this line as `chars` says, since linesValid changes only after a line.
+    const bool plain =
+        !first && line.inPiece && scanner.Last().begin == line.offset &&
+        DescribePlainLine(text, scanner.Last(), LineReading{script, chars, '>'}, features);
+    if (!plain) {
+      features = DescribeLine(text, script, chars);
+    }
     if (tooLong) {
       features.length = std::numeric_limits<std::uint32_t>::max();
     }
@@ -218,7 +261,7 @@ struct TextAnalyzer::State {
       headings += features.markdownBlock && content.starts_with('#') && features.indent <= 3;
       links += content.find("](") != std::string_view::npos;
       slashesBeforeSpaces += SlashesBeforeSpaces(content);
-      spacesInLines += static_cast<std::uint64_t>(std::count(content.begin(), content.end(), ' '));
+      spacesInLines += CountSpaces(content);
     }
     // The lines of fenced code, which look like anything, tell nothing of the wrapper: they
     // count as blank.
@@ -392,7 +435,7 @@ void TextAnalyzer::FeedWhole(std::string_view piece) {
   if (s.counting) {
     s.CountBreaks(piece);
   } else {
-    s.splitter.Feed(piece, [&s](const SplitLine& line) { s.TakeLine(line); });
+    s.Split(piece);
   }
 }
 

@@ -60,17 +60,6 @@ std::size_t BlanksToHold(const SplitLine& line, const LineFeatures& features) {
   return line.text.size() - (content == std::string_view::npos ? 0 : content + 1);
 }
 
-// The splitter's breaks, found by scanning each line of the piece.
-struct ScannedBreaks {
-  LineScanner& scanner;
-  const char* piece;
-  std::size_t size;
-  const char* Next(const char* from) noexcept {
-    const std::size_t at = scanner.Scan(static_cast<std::size_t>(from - piece));
-    return at == size ? nullptr : piece + at;
-  }
-};
-
 }  // namespace
 
 struct Unwrapper::State {
@@ -129,14 +118,17 @@ struct Unwrapper::State {
       return;
     }
     if (record != nullptr) {
-      record->bytes.append(piece.substr(begin, end - begin));
-      record->broken = record->broken || runEnd != begin;
+      Record(begin, end);
     }
     if (runEnd != begin) {
       Flush();
       runBegin = begin;
     }
     runEnd = end;
+  }
+  void Record(std::size_t begin, std::size_t end) {
+    record->bytes.append(piece.substr(begin, end - begin));
+    record->broken = record->broken || runEnd != begin;
   }
   void Emit(std::string_view bytes) {
     if (!bytes.empty()) {

@@ -1,5 +1,6 @@
 // WorkerPool: the helpers wait until a call hands out tasks by an atomic counter; every helper
-// takes part in every call, and the caller waits until all have left it.
+// takes part in every call, and the caller, which runs the first task itself, waits until all
+// have left it.
 #include "convert/unwrap/worker_pool.h"
 
 #include <algorithm>
@@ -52,16 +53,20 @@ struct WorkerPool::State {
   std::size_t helperCount = 0;
   std::vector<std::thread> helpers;
 
+  void RunTask(std::size_t i) {
+    try {
+      (*task)(i);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (!failure) {
+        failure = std::current_exception();
+      }
+    }
+  }
+
   void RunTasks() {
     for (std::size_t i = next++; i < count; i = next++) {
-      try {
-        (*task)(i);
-      } catch (...) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (!failure) {
-          failure = std::current_exception();
-        }
-      }
+      RunTask(i);
     }
   }
 
@@ -131,12 +136,13 @@ void WorkerPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
     const std::lock_guard<std::mutex> lock(s.mutex);
     s.task = &task;
     s.count = count;
-    s.next = 0;
+    s.next = 1;  // the first task is the caller's
     s.failure = nullptr;
     s.done = 0;
     ++s.call;
   }
   s.wake.notify_all();
+  s.RunTask(0);
   s.RunTasks();
   WaitFor([&] { return s.done == s.helperCount; }, s.mutex, s.left);
   if (s.failure) {

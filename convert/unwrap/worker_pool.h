@@ -20,8 +20,8 @@ class WorkerPool {
   std::size_t Threads() const noexcept;
 
   // Runs task(0) to task(count - 1), each once, on the pool's threads and the caller's, and
-  // returns once all are done. The first exception a task throws is thrown here, after the rest
-  // have run.
+  // returns once all are done; task(0) runs on the caller's thread, before any other task there.
+  // The first exception a task throws is thrown here, after the rest have run.
   void Run(std::size_t count, const std::function<void(std::size_t)>& task);
 
  private:

@@ -1,6 +1,7 @@
-// The pass over a line's bytes that skips sixteen at a time against the one that reads each byte:
-// the same facts on random texts made of the bytes that matter, placed at every offset of a
-// block, and on the lines of prose and documents.
+// The pass over a line's bytes that skips sixteen at a time, and the one that reads only texts that
+// may hold structure, against the one that reads each byte: the same facts on random texts made
+// of the bytes that matter, placed at every offset of a block, and on the lines of prose and
+// documents.
 #include "convert/unwrap/byte_scan.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,15 @@ void ExpectSameScan(std::string_view content) {
       const ByteScan fast = ScanBytesInBlocks(content, utf8, countChars);
       ASSERT_EQ(fast, judge) << "utf8 " << utf8 << " chars " << countChars << ": \"" << content
                              << "\"\n fast:  " << Shown(fast) << "\n judge: " << Shown(judge);
+      // ScanBytes reads only a text that may hold structure; it takes any other for prose, with
+      // a widest gap of one even where the text is one word.
+      ByteScan scanned = ScanBytes(content, utf8, countChars);
+      if (judge.widestGap == 0 && scanned.widestGap == 1) {
+        scanned.widestGap = 0;
+      }
+      ASSERT_EQ(scanned, judge) << "utf8 " << utf8 << " chars " << countChars << ": \"" << content
+                                << "\"\n scanned: " << Shown(scanned)
+                                << "\n judge:   " << Shown(judge);
     }
   }
 }

@@ -224,6 +224,87 @@ TEST(PlainLines, ProseLinesAreDescribedAsDescribeLineDoesWhereverTheyLie) {
   EXPECT_GT(taken * 2, offered) << taken << " of " << offered;
 }
 
+// Whether `content` has letters and none lowercase, each character's kind read by the reader: the
+// judge of IsCapitalsHeading, which tells ASCII and UTF-8's signs of three bytes by their bytes.
+bool CapitalsReadByTheReader(std::string_view content, Script script) {
+  const CharReader reader(content, script);
+  bool letters = false;
+  std::size_t length = 0;
+  for (std::size_t at = 0; at < content.size(); at += length) {
+    const CharKind kind = reader.At(at, length);
+    if (kind == CharKind::kLower) {
+      return false;
+    }
+    letters = letters || kind == CharKind::kUpper;
+  }
+  return letters;
+}
+
+// Capitals, signs, box drawing and the characters next to them in UTF-8 (U+1FFF, U+2C00 and
+// U+2BFF's neighbours, sequences cut short), and code page bytes, in each script.
+TEST(PlainLines, CapitalsAreReadAsTheReaderReadsEachCharacter) {
+  static const std::string_view kTokens[] = {"A",
+                                             "Z",
+                                             "a",
+                                             "z",
+                                             "@",
+                                             "[",
+                                             "`",
+                                             "{",
+                                             "1",
+                                             " ",
+                                             ".",
+                                             "-",
+                                             "_",
+                                             "|",
+                                             "+",
+                                             "\xD0\x94",
+                                             "\xD0\xB4",
+                                             "\xC3\x89",
+                                             "\xC3\xA9",
+                                             "\xE2\x94\x80",
+                                             "\xE2\x94\x82",
+                                             "\xE2\x80\x94",
+                                             "\xE2\x80\x9C",
+                                             "\xE2\x80\xA6",
+                                             "\xE2\x96\xA0",
+                                             "\xE2\xAF\xBF",
+                                             "\xE2\xB0\x80",
+                                             "\xE1\xBF\xBF",
+                                             "\xE2\x80",
+                                             "\xE2",
+                                             "\xE2\x20\x80",
+                                             "\xE2\x80\x41",
+                                             "\xE0",
+                                             "\xC1",
+                                             "\xB8",
+                                             "\xA3",
+                                             "\xFF"};
+  std::mt19937 random(61);
+  std::size_t capitals = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string content;
+    for (std::size_t n = 1 + random() % 8; n > 0; --n) {
+      content += kTokens[random() % std::size(kTokens)];
+    }
+    for (const Script script : {Script::kUtf8, Script::kWindows1251, Script::kKoi8R}) {
+      const bool expected = CapitalsReadByTheReader(content, script);
+      capitals += expected ? 1 : 0;
+      ASSERT_EQ(IsCapitalsHeading(CharReader(content, script), content), expected)
+          << ::testing::PrintToString(content) << " in script " << static_cast<int>(script);
+    }
+  }
+  EXPECT_GT(capitals, 1000u) << "lines in capitals are among them";
+  // And the lines of prose and documents: tables drawn with box drawing, rules, headings.
+  for (const std::string& line : ProseLines()) {
+    for (const Script script : {Script::kUtf8, Script::kWindows1251}) {
+      ASSERT_EQ(IsCapitalsHeading(CharReader(line, script), line),
+                CapitalsReadByTheReader(line, script))
+          << ::testing::PrintToString(line);
+    }
+  }
+}
+
 // The features of `line` where the fast path takes it and it is not blank, as the Unwrapper
 // holds them: what it learns of the lines around sets opensBlock and afterShortLine either way.
 std::optional<LineFeatures> PlainFeatures(const std::string& line, const LineReading& reading,

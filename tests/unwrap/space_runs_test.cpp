@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -63,8 +64,10 @@ TEST(SpaceRuns, RunsStopWithinEightBytesOfTheirEnd) {
 }
 
 // Bytes next to a space's value, which a test for it eight at a time could take for one.
+constexpr char kNearSpaces[] = {' ', '!', '\x1F', '\0', '\xA0', '\x21', 'a', '\xFF', '\xDF'};
+
 TEST(SpaceRuns, FirstSpaceIsFoundWhereEachByteShowsIt) {
-  static const char kBytes[] = {' ', '!', '\x1F', '\0', '\xA0', '\x21', 'a', '\xFF', '\xDF'};
+  const auto& kBytes = kNearSpaces;
   std::mt19937 random(41);
   for (int i = 0; i < 3000; ++i) {
     std::string text;
@@ -77,6 +80,24 @@ TEST(SpaceRuns, FirstSpaceIsFoundWhereEachByteShowsIt) {
         ++expected;
       }
       ASSERT_EQ(FirstSpaceFrom(text, from), expected) << ::testing::PrintToString(text) << from;
+    }
+  }
+}
+
+// Runs of spaces and bytes near a space at every length and offset, also with carries between
+// the bytes of a word (a space after a zero byte, a byte of 0xFF after a space).
+TEST(SpaceRuns, SpacesAreCountedAsEachByteShows) {
+  std::mt19937 random(43);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (std::size_t n = random() % 40; n > 0; --n) {
+      text += random() % 2 == 0 ? ' ' : kNearSpaces[random() % std::size(kNearSpaces)];
+    }
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+      const std::string_view part = std::string_view(text).substr(from);
+      ASSERT_EQ(CountSpaces(part),
+                static_cast<std::size_t>(std::count(part.begin(), part.end(), ' ')))
+          << ::testing::PrintToString(std::string(part));
     }
   }
 }

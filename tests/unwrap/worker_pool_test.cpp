@@ -1,4 +1,5 @@
-// The worker pool runs every task of a call once, on several threads, and passes a failure on.
+// The worker pool runs every task of a call once, on several threads (the first on the caller's),
+// and passes a failure on.
 #include "convert/unwrap/worker_pool.h"
 
 #include <gtest/gtest.h>
@@ -22,9 +23,19 @@ TEST(WorkerPool, RunsEveryTaskOnceCallAfterCall) {
     EXPECT_EQ(pool.Threads(), threads);
     for (const std::size_t count : {0, 1, 3, 64}) {
       std::vector<std::atomic<int>> runs(count);
-      pool.Run(count, [&](std::size_t i) { ++runs[i]; });
+      std::thread::id firstRunOn;
+      pool.Run(count, [&](std::size_t i) {
+        ++runs[i];
+        if (i == 0) {
+          firstRunOn = std::this_thread::get_id();
+        }
+      });
       for (std::size_t i = 0; i < count; ++i) {
         ASSERT_EQ(runs[i].load(), 1) << threads << " threads, task " << i << " of " << count;
+      }
+      // The caller writes the first task's output where it goes, as no other thread may.
+      if (count > 0) {
+        EXPECT_EQ(firstRunOn, std::this_thread::get_id()) << threads << " threads, " << count;
       }
     }
   }
@@ -54,7 +65,7 @@ TEST(WorkerPool, AFailingTaskIsThrownAfterTheOthersRan) {
   EXPECT_THROW(pool.Run(16,
                         [&](std::size_t i) {
                           ++ran;
-                          if (i % 5 == 2) {
+                          if (i % 5 == 2 || i == 0) {  // the caller's task among them
                             throw std::runtime_error("task failed");
                           }
                         }),
