@@ -118,6 +118,34 @@ std::vector<DocumentCase> DocumentCases() {
        "## 5.7. Specifying the package section and priority\n\nThe keeper climbed.\n\n"
        "## A heading\nThe keeper climbed.\n\n## The keeper climbed the\nstairs\n\nDone.\n",
        markdown},
+      // Tags with text after them are the paragraph's text; a tag alone opens a block after a
+      // blank line, and a block's tag wherever it stands.
+      {"markdown_tags_with_more_after_them_go_on_with_the_paragraph",
+       "Thanks to all who help.\n<a href=\"x\"><img src=\"y\"></a>\n"
+       "<a href=\"z\"><img src=\"w\"></a>\n\n<img src=\"logo.svg\" alt=\"logo\"\n"
+       "align=\"right\">\n\nThe keeper\n<div>\nthe keeper\n</div>\n",
+       "Thanks to all who help. <a href=\"x\"><img src=\"y\"></a> <a href=\"z\"><img "
+       "src=\"w\"></a>\n\n<img src=\"logo.svg\" alt=\"logo\"\nalign=\"right\">\n\nThe keeper\n"
+       "<div>\nthe keeper\n</div>\n",
+       markdown},
+      // Only "-", "+", "*" and numbers open Markdown's list items, and bars make a row only in a
+      // table: under its delimiter row, or above it as its header and the header's wrapped rest.
+      {"markdown_item_goes_on_into_a_dash_and_bars_outside_a_table",
+       "- [csso-loader](https://x.org/csso)\n  \u2013 `webpack` loader\n"
+       "- `Long | number | string`: the sum\n  of this and the other.\n\n"
+       "[Prev](p.html) | [Up](u.html)|\n[Next](n.html)\n---|---|---\n| keeper | lamp |\n",
+       "- [csso-loader](https://x.org/csso) \u2013 `webpack` loader\n"
+       "- `Long | number | string`: the sum of this and the other.\n\n"
+       "[Prev](p.html) | [Up](u.html)| [Next](n.html)\n---|---|---\n| keeper | lamp |\n",
+       markdown},
+      // A line the wrapper filled was wrapped, whatever program it names; one it did not fill
+      // stays, as a converter that puts code in a list's paragraphs leaves it.
+      {"markdown_filled_line_that_ends_as_a_program_does_joins",
+       "- `bigInt(-15).toArray(1)` => { value:\n  [1, 1, 1], isNegative: true }\n\n"
+       "  * Build it so:\n    $ make install\n",
+       "- `bigInt(-15).toArray(1)` => { value: [1, 1, 1], isNegative: true }\n\n"
+       "  * Build it so:\n    $ make install\n",
+       markdown},
       {"a_word_longer_than_the_width_joins_on_both_sides",
        "the keeper wrote down every rock at\nhttps://example.org/harbour/office/letters/keeper\n"
        "and left.\n",
@@ -221,6 +249,21 @@ TEST(Documents, FlowedTextJoinsExactlyByItsMark) {
   const UnwrapReport report = Unwrap(input, {}, sink);
   EXPECT_TRUE(report.conventions.flowed);
   EXPECT_EQ(sink.Text(), expected);
+}
+
+// The cells of a pipe table pad their rows to one length with runs of spaces, as a justifying
+// wrapper widens its lines' gaps: they make neither a justified text nor hide its Markdown.
+TEST(Documents, PaddedTableRowsAreNoJustifiedLines) {
+  std::string text = "# The keeper\n\n```\nlight the lamp\n```\n\n";
+  for (int i = 0; i < 12; ++i) {
+    text += "| HS" + std::to_string(256 + i) + "   | HMAC using SHA-256 hash       |\n";
+  }
+  text +=
+      "\n```\nclimb the stairs\n```\n\nThe keeper climbed the stairs each evening before\n"
+      "the sun went down and lit the lamp.\n";
+  const TextConventions found = AnalyzeText(text, {});
+  EXPECT_FALSE(found.justified);
+  EXPECT_EQ(found.markup, Markup::kMarkdown);
 }
 
 TEST(Documents, RandomDocumentsComeOutAsTheirBlocksWereWritten) {
