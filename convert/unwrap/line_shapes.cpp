@@ -66,6 +66,10 @@ bool IsProgramText(std::string_view content, const ByteScan& scan) {
       content.starts_with("//") || content.starts_with("/*")) {
     return true;
   }
+  // "<?xml version=…?>", which some converters of XHTML print as the page's first line.
+  if (content.starts_with("<?") && content.ends_with("?>")) {
+    return true;
+  }
   if (scan.shellVariable) {
     return !ReadsAsProse(content);
   }

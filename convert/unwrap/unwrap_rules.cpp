@@ -184,6 +184,21 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
       b.length <= width) {
     return BreakDecision::kKeep;
   }
+  // Three such lines in a row are a list, however full, where the later ones open as entries do:
+  // prose seldom puts one word on a line, and never on three one after another, but for words
+  // longer than the width, which a browser cuts at the width, and an entry's wrapped rest.
+  constexpr std::size_t kRoomOfWholeWords = 2;
+  const auto wholeWord = [&a, width](const LineFeatures* line) {
+    return line != nullptr && !line->blank && line->oneWord && line->indent == a.indent &&
+           line->length + kRoomOfWholeWords <= width;
+  };
+  const auto entry = [&wholeWord](const LineFeatures* line) {
+    return wholeWord(line) && OpensSentence(line->opening);
+  };
+  if (wholeWord(&a) && b.oneWord && b.indent == a.indent && b.length <= width &&
+      OpensSentence(b.opening) && (wholeWord(context.before) || (entry(&b) && entry(c)))) {
+    return BreakDecision::kKeep;
+  }
   // A title centred, or a line set right of the middle, is no paragraph's first line.
   if (a.indent > b.indent && (IsCentred(a, width) || a.indent * 2 >= width)) {
     return BreakDecision::kKeep;

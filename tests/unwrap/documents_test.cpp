@@ -146,6 +146,22 @@ std::vector<DocumentCase> DocumentCases() {
        "- `bigInt(-15).toArray(1)` => { value: [1, 1, 1], isNegative: true }\n\n"
        "  * Build it so:\n    $ make install\n",
        markdown},
+      // However full, three lines of one word each are a list: a table of contents whose
+      // links a converter writes with underscores; an entry's wrapped rest still goes on.
+      {"three_lines_of_one_word_are_a_list_however_full",
+       "Table of Contents\n   7.2._Verifying_the_installation\n"
+       "   7.3._Checking_the_maintainer_code\n   7.4._Using_lintian\n"
+       "   6.7._What_are_those_dirs_at_the\n   archives?\n",
+       "Table of Contents\n   7.2._Verifying_the_installation\n"
+       "   7.3._Checking_the_maintainer_code\n   7.4._Using_lintian\n"
+       "   6.7._What_are_those_dirs_at_the archives?\n",
+       width40},
+      {"xml_declaration_stands_alone",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n     aptitude-run-state-bundle\n"
+       "[Prev] Command-line reference\n",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n     aptitude-run-state-bundle\n"
+       "[Prev] Command-line reference\n",
+       width40},
       {"a_word_longer_than_the_width_joins_on_both_sides",
        "the keeper wrote down every rock at\nhttps://example.org/harbour/office/letters/keeper\n"
        "and left.\n",
