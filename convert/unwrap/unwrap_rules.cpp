@@ -172,9 +172,17 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   const bool firstOfBlock =
       a.opensBlock ||
       (b.indent == 0 && (a.afterShortLine || IndentMarksParagraphs(conventions.layout)));
+  // A line set deeper than the lines on both sides of it, that ends a sentence, is a block of its
+  // own: a definition's text between two terms, a quotation between two paragraphs. One column
+  // in is a typesetter's first-line indent.
+  const LineFeatures* above = context.before;
+  const bool setApart = above != nullptr && !above->blank &&
+                        a.indent >= above->indent + kShallowestHang && b.indent == above->indent &&
+                        a.closing == Closing::kSentenceEnd && OpensSentence(b.opening) &&
+                        !IndentMarksParagraphs(conventions.layout);
   if ((b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent > a.indent ||
                         (b.indent < a.indent && b.listItem))) ||
-      (b.indent < a.indent && !firstOfBlock)) {
+      (b.indent < a.indent && (!firstOfBlock || setApart))) {
     return BreakDecision::kKeep;
   }
   // Lines of one word each, names, links or commands, with room left on them: a list. A wrapper

@@ -156,6 +156,12 @@ std::vector<DocumentCase> DocumentCases() {
        "   7.3._Checking_the_maintainer_code\n   7.4._Using_lintian\n"
        "   6.7._What_are_those_dirs_at_the archives?\n",
        width40},
+      {"definition_between_two_terms_is_a_block_of_its_own",
+       "  Row row;\n      Specifies the uppermost row here.\n  RowAlign alignment;\n"
+       "      must be Top or Bottom. If it is\n      taller, it is placed so.\n",
+       "  Row row;\n      Specifies the uppermost row here.\n  RowAlign alignment;\n"
+       "      must be Top or Bottom. If it is taller, it is placed so.\n",
+       width40},
       {"xml_declaration_stands_alone",
        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n     aptitude-run-state-bundle\n"
        "[Prev] Command-line reference\n",
