@@ -124,7 +124,8 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   const bool markdown = conventions.markup == Markup::kMarkdown;
   const bool filled =
       markdown && conventions.width > 0 && a.length + b.firstWord + 1 > conventions.width;
-  const bool laidOut = a.programText || b.programText || field || links || numbered;
+  const bool laidOut = a.programText || b.programText || field || links || numbered ||
+                       a.pictureAlone || b.pictureAlone;
   if (a.separator || b.separator || aRow || bRow || a.fenceMark != '\0' || b.fenceMark != '\0' ||
       (laidOut && !filled)) {
     return BlockVerdict::kKeep;

@@ -242,6 +242,8 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
     features.fenceMark = content[0];
     features.fenceLength = static_cast<std::uint8_t>(std::min<std::size_t>(fence, 255));
   }
+  features.pictureAlone = content.starts_with("[[") && content.ends_with("]]") &&
+                          content.find("]]") == content.size() - 2;
   features.markdownBlock = OpensMarkdownBlock(content);
   const HtmlStart html = ReadHtmlStart(content);
   features.opensHtml = html == HtmlStart::kBlock;

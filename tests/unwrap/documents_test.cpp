@@ -162,6 +162,12 @@ std::vector<DocumentCase> DocumentCases() {
        "  Row row;\n      Specifies the uppermost row here.\n  RowAlign alignment;\n"
        "      must be Top or Bottom. If it is taller, it is placed so.\n",
        width40},
+      {"stand_in_for_a_picture_stands_alone",
+       "To find a package whose name you know,\npress / to open the search dialog:\n"
+       "[[search dialog]]\nThe keeper climbed the stairs each day.\n",
+       "To find a package whose name you know, press / to open the search dialog:\n"
+       "[[search dialog]]\nThe keeper climbed the stairs each day.\n",
+       width40},
       {"xml_declaration_stands_alone",
        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n     aptitude-run-state-bundle\n"
        "[Prev] Command-line reference\n",
