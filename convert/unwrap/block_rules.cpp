@@ -25,7 +25,7 @@ bool SetInColumns(const LineFeatures& line, const TextConventions& conventions) 
 // Markdown reads these as blocks of their own, or breaks the line there, so a join would change
 // what the text shows.
 bool MarkdownKeeps(const LineFeatures& a, const LineFeatures& b) {
-  return a.hardBreak || a.markdownBlock || b.markdownBlock || b.listItem;
+  return a.hardBreak || a.markdownBlock || b.markdownBlock || b.markdownListItem;
 }
 
 bool IndentsOpenParagraphs(const TextConventions& conventions) {
@@ -106,6 +106,11 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   if (a.closing == Closing::kHeadingLink) {
     return BlockVerdict::kKeep;
   }
+  // Markdown reads bars as a row only in a table: under its delimiter row, where the tracker marks
+  // the rows, or above it, the header row and the rest of it where it was wrapped.
+  const bool aboveDelimiter = after != nullptr && after->tableDelimiter;
+  const bool aRow = a.tableRow || (a.barredRow && (b.tableDelimiter || aboveDelimiter));
+  const bool bRow = b.tableRow || (b.barredRow && aboveDelimiter);
   // A field of a list of options or settings opens with its label, beside another such field.
   const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
   // One link after another, as a table of contents or a bar of links lists them; one numbered
@@ -114,27 +119,35 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   const bool numbered = a.leadingNumber != 0 && b.leadingNumber == a.leadingNumber + 1;
   // A converter that wraps every line wraps the rows of tables too; what follows such a row
   // without a cell of its own is the rest of it.
-  if (a.tableRow && !a.separator && !b.tableRow && !b.separator && b.fenceMark == '\0' &&
-      !b.listItem && b.indent == 0) {
+  if (aRow && !a.separator && !bRow && !b.separator && b.fenceMark == '\0' && !b.listItem &&
+      b.indent == 0) {
     return BlockVerdict::kRowGoesOn;
   }
-  if (a.separator || b.separator || a.tableRow || b.tableRow || a.fenceMark != '\0' ||
-      b.fenceMark != '\0' || a.programText || b.programText || field || links || numbered) {
+  // Markdown keeps its programs in code blocks, which the tracker marks: a line of it that its
+  // wrapper filled was wrapped, however much it looks like a program's line or a row of columns.
+  const bool markdown = conventions.markup == Markup::kMarkdown;
+  const bool filled =
+      markdown && conventions.width > 0 && a.length + b.firstWord + 1 > conventions.width;
+  const bool laidOut = a.programText || b.programText || field || links || numbered ||
+                       a.pictureAlone || b.pictureAlone;
+  if (a.separator || b.separator || aRow || bRow || a.fenceMark != '\0' || b.fenceMark != '\0' ||
+      (laidOut && !filled)) {
     return BlockVerdict::kKeep;
   }
-  // A converter that wraps every line wraps Markdown's headings too: the rest of one, before the
+  // A converter that wraps every line wraps Markdown's headings too: the rest of one, down to the
   // blank line that follows every heading, goes on with it.
   const bool heading = a.markdownBlock && !a.opensHtml && a.opening == Opening::kOther;
-  if (conventions.markup == Markup::kMarkdown && heading && !b.markdownBlock && !b.listItem &&
-      (after == nullptr || after->blank)) {
+  const bool restWrapped = after != nullptr && b.length + after->firstWord + 1 > conventions.width;
+  if (markdown && heading && !b.markdownBlock && !b.markdownListItem &&
+      (after == nullptr || after->blank || restWrapped)) {
     return BlockVerdict::kRowGoesOn;
   }
-  if (conventions.markup == Markup::kMarkdown && MarkdownKeeps(a, b)) {
+  if (markdown && MarkdownKeeps(a, b)) {
     return BlockVerdict::kKeep;
   }
   const bool hanging =
       HangsFrom(a, b, conventions) || GoesOnUnderOutdentedLine(a, b, after, conventions);
-  if ((SetInColumns(a, conventions) && !hanging) || SetInColumns(b, conventions)) {
+  if (!filled && ((SetInColumns(a, conventions) && !hanging) || SetInColumns(b, conventions))) {
     return BlockVerdict::kKeep;
   }
   return hanging ? BlockVerdict::kHangingProse : BlockVerdict::kProse;

@@ -17,7 +17,7 @@ void BlockTracker::CloseListsLeftBy(const LineFeatures& line) {
   // A line less indented than an item's text leaves the item after a blank line, or where it
   // opens an item of its own; otherwise it goes on with the item's paragraph.
   while (state_.lists > 0 && line.indent < state_.listTextIndents[state_.lists - 1] &&
-         (state_.previousBlank || line.listItem)) {
+         (state_.previousBlank || line.markdownListItem)) {
     --state_.lists;
   }
 }
@@ -41,12 +41,20 @@ void BlockTracker::TrackMarkdown(LineFeatures& line) {
   if (line.blank) {
     s.previousBlank = true;
     s.html = false;
+    s.table = false;
     return;
   }
   if (s.html) {
     line.preformatted = true;
     s.previousBlank = false;
     return;
+  }
+  const bool afterBlank = s.previousBlank;
+  // Bars make a row only under a delimiter row; elsewhere they are the paragraph's text
+  // ("`Long | number`").
+  s.table = s.table || line.tableDelimiter;
+  if (line.barredRow && !s.table) {
+    line.tableRow = false;
   }
   CloseListsLeftBy(line);
   const std::uint32_t container = s.lists > 0 ? s.listTextIndents[s.lists - 1] : 0;
@@ -62,8 +70,9 @@ void BlockTracker::TrackMarkdown(LineFeatures& line) {
     s.fenceMark = line.fenceMark;
     s.fenceLength = line.fenceLength;
   }
-  s.html = line.opensHtml;
-  if (line.listItem && line.hangIndent > line.indent) {
+  // A tag of no block's name opens one only where no paragraph goes on.
+  s.html = line.opensHtml || (line.htmlTagAlone && afterBlank);
+  if (line.markdownListItem && line.hangIndent > line.indent) {
     if (s.lists == s.listTextIndents.size()) {
       --s.lists;  // the deepest levels share the last place
     }

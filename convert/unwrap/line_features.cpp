@@ -411,6 +411,7 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   const std::size_t listMarker = ListMarkerBytes(content, reader, columns > 0);
   features.listItem = listMarker > 0;
   ReadLineShape(content, reader, columns, countChars, listMarker, features);
+  features.markdownListItem = !features.separator && OpensMarkdownListItem(content);
   // "[12]4.2. Title": a browser numbers the links of a table of contents.
   const std::size_t link = NumberedLinkBytes(content);
   features.opensWithLink = link > 0;

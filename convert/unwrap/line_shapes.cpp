@@ -2,10 +2,10 @@
 #include "convert/unwrap/line_shapes.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "convert/unwrap/byte_scan.h"
+#include "convert/unwrap/markdown_html.h"
 
 namespace linejoin {
 
@@ -15,12 +15,21 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool IsTableRow(std::string_view content, const ByteScan& scan) {
-  if (content[0] == '|' || (content[0] == '+' && content.size() > 1 &&
-                            (content[1] == '-' || content[1] == '=' || content[1] == '+'))) {
-    return true;
-  }
-  return scan.bars >= 2 || scan.boxDrawing;
+bool IsGridRule(std::string_view content) {
+  return content[0] == '+' && content.size() > 1 &&
+         (content[1] == '-' || content[1] == '=' || content[1] == '+');
+}
+
+bool IsBarredRow(std::string_view content, const ByteScan& scan) {
+  return content[0] == '|' || scan.bars >= 2;
+}
+
+// The row that makes the lines above and below it a table in Markdown: cells of dashes, maybe
+// with colons, between bars.
+bool IsTableDelimiter(std::string_view content) {
+  return content.find('|') != std::string_view::npos &&
+         content.find('-') != std::string_view::npos &&
+         content.find_first_not_of("|:- \t") == std::string_view::npos;
 }
 
 // A shell prompt, a variable of shell or make, or the way C, shell and their kin end a line.
@@ -57,6 +66,10 @@ bool IsProgramText(std::string_view content, const ByteScan& scan) {
       content.starts_with("//") || content.starts_with("/*")) {
     return true;
   }
+  // "<?xml version=…?>", which some converters of XHTML print as the page's first line.
+  if (content.starts_with("<?") && content.ends_with("?>")) {
+    return true;
+  }
   if (scan.shellVariable) {
     return !ReadsAsProse(content);
   }
@@ -78,27 +91,16 @@ std::size_t FenceLength(std::string_view content) {
   return content[0] == '`' && content.find('`', run) != std::string_view::npos ? 0 : run;
 }
 
-// "# Title", "<div>", "<!-- ... -->", "[label]: address": a block Markdown reads as its own.
+// "# Title", "<div>", "<!-- ... -->", "[label]: address": a block Markdown reads as its own, even
+// where it breaks into a paragraph.
 bool OpensMarkdownBlock(std::string_view content) {
   const std::size_t hashes = content.find_first_not_of('#');
   if (hashes >= 1 && hashes <= 6 &&
       (hashes == std::string_view::npos || hashes == content.size() || content[hashes] == ' ')) {
     return true;
   }
-  if (content[0] == '<' && content.size() > 1) {
-    if (content[1] == '!' || content[1] == '?') {
-      return true;
-    }
-    // A tag's name then a space, '>' or '/': "<https://host>" is a link, not a tag.
-    std::size_t name = content[1] == '/' ? 2 : 1;
-    const std::size_t start = name;
-    while (name < content.size() &&
-           (std::isalnum(static_cast<unsigned char>(content[name])) || content[name] == '-')) {
-      ++name;
-    }
-    return name > start && std::isalpha(static_cast<unsigned char>(content[start])) &&
-           (name == content.size() || content[name] == ' ' || content[name] == '>' ||
-            content[name] == '/');
+  if (ReadHtmlStart(content) == HtmlStart::kBlock) {
+    return true;
   }
   if (content[0] == '[') {
     const std::size_t close = content.find("]:");
@@ -204,6 +206,23 @@ std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader, 
   return end;
 }
 
+bool OpensMarkdownListItem(std::string_view content) {
+  constexpr std::size_t kMostDigits = 9;
+  std::size_t end = 0;
+  if (content[0] == '-' || content[0] == '+' || content[0] == '*') {
+    end = 1;
+  } else {
+    while (end < content.size() && end < kMostDigits && IsDigit(content[end])) {
+      ++end;
+    }
+    if (end == 0 || end >= content.size() || (content[end] != '.' && content[end] != ')')) {
+      return false;
+    }
+    ++end;
+  }
+  return end < content.size() && (content[end] == ' ' || content[end] == '\t');
+}
+
 void ReadLineShape(std::string_view content, const CharReader& reader, std::uint32_t indent,
                    bool countChars, std::size_t listMarker, LineFeatures& features) {
   const ByteScan scan = ScanBytes(content, reader.IsUtf8(), countChars);
@@ -213,7 +232,9 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
         static_cast<std::uint16_t>(std::min<std::size_t>(indent + scan.columnStarts[cell], 65535));
   }
   features.separator = scan.ruleBytesOnly;
-  features.tableRow = IsTableRow(content, scan);
+  features.barredRow = IsBarredRow(content, scan);
+  features.tableRow = features.barredRow || IsGridRule(content) || scan.boxDrawing;
+  features.tableDelimiter = features.barredRow && IsTableDelimiter(content);
   features.widestGap = static_cast<std::uint8_t>(std::min<std::size_t>(scan.widestGap, 255));
   features.wideGaps = static_cast<std::uint8_t>(std::min<std::size_t>(scan.wideGaps, 255));
   features.programText = IsProgramText(content, scan);
@@ -221,8 +242,12 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
     features.fenceMark = content[0];
     features.fenceLength = static_cast<std::uint8_t>(std::min<std::size_t>(fence, 255));
   }
+  features.pictureAlone = content.starts_with("[[") && content.ends_with("]]") &&
+                          content.find("]]") == content.size() - 2;
   features.markdownBlock = OpensMarkdownBlock(content);
-  features.opensHtml = features.markdownBlock && content[0] == '<';
+  const HtmlStart html = ReadHtmlStart(content);
+  features.opensHtml = html == HtmlStart::kBlock;
+  features.htmlTagAlone = html == HtmlStart::kAloneTag;
   if (content[0] == '*') {
     features.opensStarredHeading = OpensStarredHeading(content);
   }

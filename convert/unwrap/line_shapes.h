@@ -21,4 +21,8 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
 // "[3] ", and where the line is `indented`, "+ " and "o "); 0 where `content` opens with none.
 std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader, bool indented);
 
+// Whether `content` opens with a list item's marker that Markdown reads: "- ", "+ ", "* ", or a
+// number of up to nine digits and "." or ")" before a space or tab.
+bool OpensMarkdownListItem(std::string_view content);
+
 }  // namespace linejoin

@@ -287,8 +287,9 @@ struct TextAnalyzer::State {
       ++nonBlank;
       ++lengths[Bin(line.length, kLongestCounted)];
       ++byteLengths[Bin(bytes, kLongestCounted)];
-      // The gap after a list marker is no justifying wrapper's.
-      gapped[Bin(line.length, kLongestCounted)] += line.widestGap >= 2 && !line.listItem;
+      // The gap after a list marker, or between a table's cells, is no justifying wrapper's.
+      gapped[Bin(line.length, kLongestCounted)] +=
+          line.widestGap >= 2 && !line.listItem && !line.tableRow;
       spaceEnds += line.trailingSpace;
     }
     if (indentedStartPending) {

@@ -172,9 +172,17 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   const bool firstOfBlock =
       a.opensBlock ||
       (b.indent == 0 && (a.afterShortLine || IndentMarksParagraphs(conventions.layout)));
+  // A line set deeper than the lines on both sides of it, that ends a sentence, is a block of its
+  // own: a definition's text between two terms, a quotation between two paragraphs. One column
+  // in is a typesetter's first-line indent.
+  const LineFeatures* above = context.before;
+  const bool setApart = above != nullptr && !above->blank &&
+                        a.indent >= above->indent + kShallowestHang && b.indent == above->indent &&
+                        a.closing == Closing::kSentenceEnd && OpensSentence(b.opening) &&
+                        !IndentMarksParagraphs(conventions.layout);
   if ((b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent > a.indent ||
                         (b.indent < a.indent && b.listItem))) ||
-      (b.indent < a.indent && !firstOfBlock)) {
+      (b.indent < a.indent && (!firstOfBlock || setApart))) {
     return BreakDecision::kKeep;
   }
   // Lines of one word each, names, links or commands, with room left on them: a list. A wrapper
@@ -182,6 +190,21 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   // the width, which it puts on a line of its own anyway, tells nothing.
   if (a.oneWord && b.oneWord && a.firstWord >= kLongWord && a.length + kLongWord < width &&
       b.length <= width) {
+    return BreakDecision::kKeep;
+  }
+  // Three such lines in a row are a list, however full, where the later ones open as entries do:
+  // prose seldom puts one word on a line, and never on three one after another, but for words
+  // longer than the width, which a browser cuts at the width, and an entry's wrapped rest.
+  constexpr std::size_t kRoomOfWholeWords = 2;
+  const auto wholeWord = [&a, width](const LineFeatures* line) {
+    return line != nullptr && !line->blank && line->oneWord && line->indent == a.indent &&
+           line->length + kRoomOfWholeWords <= width;
+  };
+  const auto entry = [&wholeWord](const LineFeatures* line) {
+    return wholeWord(line) && OpensSentence(line->opening);
+  };
+  if (wholeWord(&a) && b.oneWord && b.indent == a.indent && b.length <= width &&
+      OpensSentence(b.opening) && (wholeWord(context.before) || (entry(&b) && entry(c)))) {
     return BreakDecision::kKeep;
   }
   // A title centred, or a line set right of the middle, is no paragraph's first line.

@@ -120,6 +120,62 @@ std::vector<DocumentCase> DocumentCases() {
        "## 5.7. Specifying the package section and priority\n\nThe keeper climbed.\n\n"
        "## A heading\nThe keeper climbed.\n\n## The keeper climbed the\nstairs\n\nDone.\n",
        markdown},
+      // Tags with text after them are the paragraph's text; a tag alone opens a block after a
+      // blank line, and a block's tag wherever it stands.
+      {"markdown_tags_with_more_after_them_go_on_with_the_paragraph",
+       "Thanks to all who help.\n<a href=\"x\"><img src=\"y\"></a>\n"
+       "<a href=\"z\"><img src=\"w\"></a>\n\n<img src=\"logo.svg\" alt=\"logo\"\n"
+       "align=\"right\">\n\nThe keeper\n<div>\nthe keeper\n</div>\n",
+       "Thanks to all who help. <a href=\"x\"><img src=\"y\"></a> <a href=\"z\"><img "
+       "src=\"w\"></a>\n\n<img src=\"logo.svg\" alt=\"logo\"\nalign=\"right\">\n\nThe keeper\n"
+       "<div>\nthe keeper\n</div>\n",
+       markdown},
+      // Only "-", "+", "*" and numbers open Markdown's list items, and bars make a row only in a
+      // table: under its delimiter row, or above it as its header and the header's wrapped rest.
+      {"markdown_item_goes_on_into_a_dash_and_bars_outside_a_table",
+       "- [csso-loader](https://x.org/csso)\n  \u2013 `webpack` loader\n"
+       "- `Long | number | string`: the sum\n  of this and the other.\n\n"
+       "[Prev](p.html) | [Up](u.html)|\n[Next](n.html)\n---|---|---\n| keeper | lamp |\n",
+       "- [csso-loader](https://x.org/csso) \u2013 `webpack` loader\n"
+       "- `Long | number | string`: the sum of this and the other.\n\n"
+       "[Prev](p.html) | [Up](u.html)| [Next](n.html)\n---|---|---\n| keeper | lamp |\n",
+       markdown},
+      // A line the wrapper filled was wrapped, whatever program it names; one it did not fill
+      // stays, as a converter that puts code in a list's paragraphs leaves it.
+      {"markdown_filled_line_that_ends_as_a_program_does_joins",
+       "- `bigInt(-15).toArray(1)` => { value:\n  [1, 1, 1], isNegative: true }\n\n"
+       "  * Build it so:\n    $ make install\n",
+       "- `bigInt(-15).toArray(1)` => { value: [1, 1, 1], isNegative: true }\n\n"
+       "  * Build it so:\n    $ make install\n",
+       markdown},
+      // However full, three lines of one word each are a list: a table of contents whose
+      // links a converter writes with underscores; an entry's wrapped rest still goes on.
+      {"three_lines_of_one_word_are_a_list_however_full",
+       "Table of Contents\n   7.2._Verifying_the_installation\n"
+       "   7.3._Checking_the_maintainer_code\n   7.4._Using_lintian\n"
+       "   6.7._What_are_those_dirs_at_the\n   archives?\n",
+       "Table of Contents\n   7.2._Verifying_the_installation\n"
+       "   7.3._Checking_the_maintainer_code\n   7.4._Using_lintian\n"
+       "   6.7._What_are_those_dirs_at_the archives?\n",
+       width40},
+      {"definition_between_two_terms_is_a_block_of_its_own",
+       "  Row row;\n      Specifies the uppermost row here.\n  RowAlign alignment;\n"
+       "      must be Top or Bottom. If it is\n      taller, it is placed so.\n",
+       "  Row row;\n      Specifies the uppermost row here.\n  RowAlign alignment;\n"
+       "      must be Top or Bottom. If it is taller, it is placed so.\n",
+       width40},
+      {"stand_in_for_a_picture_stands_alone",
+       "To find a package whose name you know,\npress / to open the search dialog:\n"
+       "[[search dialog]]\nThe keeper climbed the stairs each day.\n",
+       "To find a package whose name you know, press / to open the search dialog:\n"
+       "[[search dialog]]\nThe keeper climbed the stairs each day.\n",
+       width40},
+      {"xml_declaration_stands_alone",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n     aptitude-run-state-bundle\n"
+       "[Prev] Command-line reference\n",
+       "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n     aptitude-run-state-bundle\n"
+       "[Prev] Command-line reference\n",
+       width40},
       {"a_word_longer_than_the_width_joins_on_both_sides",
        "the keeper wrote down every rock at\nhttps://example.org/harbour/office/letters/keeper\n"
        "and left.\n",
@@ -236,6 +292,21 @@ TEST(Documents, FlowedTextJoinsExactlyByItsMark) {
   const UnwrapReport report = Unwrap(input, {}, sink);
   EXPECT_TRUE(report.conventions.flowed);
   EXPECT_EQ(sink.Text(), expected);
+}
+
+// The cells of a pipe table pad their rows to one length with runs of spaces, as a justifying
+// wrapper widens its lines' gaps: they make neither a justified text nor hide its Markdown.
+TEST(Documents, PaddedTableRowsAreNoJustifiedLines) {
+  std::string text = "# The keeper\n\n```\nlight the lamp\n```\n\n";
+  for (int i = 0; i < 12; ++i) {
+    text += "| HS" + std::to_string(256 + i) + "   | HMAC using SHA-256 hash       |\n";
+  }
+  text +=
+      "\n```\nclimb the stairs\n```\n\nThe keeper climbed the stairs each evening before\n"
+      "the sun went down and lit the lamp.\n";
+  const TextConventions found = AnalyzeText(text, {});
+  EXPECT_FALSE(found.justified);
+  EXPECT_EQ(found.markup, Markup::kMarkdown);
 }
 
 TEST(Documents, RandomDocumentsComeOutAsTheirBlocksWereWritten) {
