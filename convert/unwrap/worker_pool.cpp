@@ -127,8 +127,16 @@ std::size_t WorkerPool::Threads() const noexcept {
 void WorkerPool::Run(std::size_t count, const std::function<void(std::size_t)>& task) {
   State& s = *state_;
   if (count <= 1 || s.helperCount == 0) {
+    std::exception_ptr failure;
     for (std::size_t i = 0; i < count; ++i) {
-      task(i);
+      try {
+        task(i);
+      } catch (...) {
+        failure = failure ? failure : std::current_exception();
+      }
+    }
+    if (failure) {
+      std::rethrow_exception(failure);
     }
     return;
   }

@@ -60,21 +60,24 @@ TEST(WorkerPool, UsesThreadsBesideTheCallers) {
 }
 
 TEST(WorkerPool, AFailingTaskIsThrownAfterTheOthersRan) {
-  WorkerPool pool(4);
-  std::atomic<int> ran{0};
-  EXPECT_THROW(pool.Run(16,
-                        [&](std::size_t i) {
-                          ++ran;
-                          if (i % 5 == 2 || i == 0) {  // the caller's task among them
-                            throw std::runtime_error("task failed");
-                          }
-                        }),
-               std::runtime_error);
-  EXPECT_EQ(ran.load(), 16);
-  // The pool goes on working after a failure.
-  ran = 0;
-  pool.Run(8, [&](std::size_t) { ++ran; });
-  EXPECT_EQ(ran.load(), 8);
+  // With helper threads and with the caller's alone.
+  for (const std::size_t threads : {4, 1}) {
+    WorkerPool pool(threads);
+    std::atomic<int> ran{0};
+    EXPECT_THROW(pool.Run(16,
+                          [&](std::size_t i) {
+                            ++ran;
+                            if (i % 5 == 2 || i == 0) {  // the caller's task among them
+                              throw std::runtime_error("task failed");
+                            }
+                          }),
+                 std::runtime_error);
+    EXPECT_EQ(ran.load(), 16) << threads << " threads";
+    // The pool goes on working after a failure.
+    ran = 0;
+    pool.Run(8, [&](std::size_t) { ++ran; });
+    EXPECT_EQ(ran.load(), 8);
+  }
 }
 
 // Where the system gives no thread, the caller's alone runs every task.
