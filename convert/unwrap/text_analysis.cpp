@@ -76,6 +76,9 @@ struct TextAnalyzer::State {
   // Lines followed by a line that begins with a lowercase letter, by (length, next first word):
   // those breaks wrap a sentence, so they show how full the wrapper left its lines.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> continuing{};
+  // How many of those breaks there are, and how many between lines of one margin.
+  std::uint64_t flushContinuations = 0;
+  std::uint64_t marginContinuations = 0;
   std::uint64_t hyphenBreaks = 0;
   // Every pair of lines that may be one paragraph, and those where a sentence ends at the break.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> pairs{};
@@ -292,6 +295,15 @@ struct TextAnalyzer::State {
     }
   }
 
+  // A sentence that goes on at the same margin, as a browser sets its prose in one.
+  void CountMarginPair(const LineFeatures& a, const LineFeatures& b) {
+    if (b.indent == a.indent && a.quoteDepth == 0 && b.quoteDepth == 0 &&
+        b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd &&
+        !LaidOutByHand(a) && !LaidOutByHand(b)) {
+      ++marginContinuations;
+    }
+  }
+
   static bool LaidOutByHand(const LineFeatures& line) {
     return line.widestGap >= 3 || line.tableRow || line.programText;
   }
@@ -310,6 +322,7 @@ struct TextAnalyzer::State {
     const bool goesOn = b.opening == Opening::kLowercase || a.closing != Closing::kSentenceEnd;
     indentedStartPending = previousIndentedAfterFlat && b.indent < a.indent && goesOn;
     if (b.indent != 0) {
+      CountMarginPair(a, b);
       return;
     }
     const std::size_t length = Bin(a.length, kPairLengths - 1);
@@ -322,6 +335,7 @@ struct TextAnalyzer::State {
     const bool byHand = LaidOutByHand(a) || LaidOutByHand(b);
     if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && !byHand) {
       ++continuing[length][word];
+      ++flushContinuations;
     }
     // "well-" + "known", "Top-" + "Sections": a compound broken after its hyphen.
     const bool letterGoesOn = b.opening == Opening::kLowercase || b.opening == Opening::kUppercase;
@@ -657,7 +671,13 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   // A short text (a mail) shows few breaks; where many of them are early, its wrapper was not
   // greedy either.
   const bool fewButTelling = early >= 2 && early * 5 >= continuations;
-  found.greedy = (continuations < 20 && !fewButTelling) || early < 2 || early * 100 < continuations;
+  // Where a text sets its prose in a margin, as a browser's dump does, its flush lines are
+  // headings, code and navigation: their breaks tell nothing of the wrapper, which is read as one
+  // that shows too few breaks.
+  const bool inMargin =
+      s.marginContinuations >= 20 && s.marginContinuations >= 4 * s.flushContinuations;
+  found.greedy = inMargin || (continuations < 20 && !fewButTelling) || early < 2 ||
+                 early * 100 < continuations;
   if (!found.greedy) {
     // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a
     // wrapper's choice, and are passed over.
