@@ -44,6 +44,9 @@ struct TextConventions {
   // It broke paths and addresses after a slash ("/dev/" + "mapper/"), to be joined without a
   // space.
   bool slashBreaks = false;
+  // It cut words longer than a line (addresses) at the line's last column, where they run on,
+  // rather than leaving them past the width.
+  bool cutsLongWords = false;
   // It justified its lines: every full line runs to exactly `width`, its word gaps widened.
   bool justified = false;
   // The markup of the text; the mark that opens a quoting prefix ('>', or '|' where the text

@@ -108,10 +108,14 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   // line after another, as a listing of a program numbers them.
   const bool links = a.opensWithLink && b.opensWithLink;
   const bool numbered = a.leadingNumber != 0 && b.leadingNumber == a.leadingNumber + 1;
-  // A converter that wraps every line wraps the rows of tables too; what follows such a row
-  // without a cell of its own is the rest of it.
-  if (a.tableRow && !a.separator && !b.tableRow && !b.separator && b.fenceMark == '\0' &&
-      !b.listItem && b.indent == 0) {
+  // A converter that wraps every line wraps the rows of tables too; where a hard break ends each
+  // row, the row goes on to the line that ends in one, and otherwise what follows a row without
+  // a cell of its own is the rest of it.
+  if (a.rowsEndInBreaks && b.rowsEndInBreaks) {
+    return a.hardBreak ? BlockVerdict::kKeep : BlockVerdict::kRowGoesOn;
+  }
+  if (a.tableRow && !a.separator && !a.hardBreak && !b.tableRow && !b.separator &&
+      b.fenceMark == '\0' && !b.listItem && b.indent == 0) {
     return BlockVerdict::kRowGoesOn;
   }
   if (a.separator || b.separator || a.tableRow || b.tableRow || a.fenceMark != '\0' ||

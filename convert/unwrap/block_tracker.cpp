@@ -41,6 +41,7 @@ void BlockTracker::TrackMarkdown(LineFeatures& line) {
   if (line.blank) {
     s.previousBlank = true;
     s.html = false;
+    s.rowsEndInBreaks = false;
     return;
   }
   if (s.html) {
@@ -63,6 +64,10 @@ void BlockTracker::TrackMarkdown(LineFeatures& line) {
     s.fenceLength = line.fenceLength;
   }
   s.html = line.opensHtml;
+  // A converter from HTML ends each row of a table, and the rule under its header, in a hard
+  // break, and wraps the rows that are longer than its width.
+  line.rowsEndInBreaks = s.rowsEndInBreaks;
+  s.rowsEndInBreaks = s.rowsEndInBreaks || ((line.tableRow || line.separator) && line.hardBreak);
   if (line.listItem && line.hangIndent > line.indent) {
     if (s.lists == s.listTextIndents.size()) {
       --s.lists;  // the deepest levels share the last place

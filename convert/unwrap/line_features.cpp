@@ -351,6 +351,10 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
                             content[wordEnd - 1] == ':' && features.firstWord >= 4 &&
                             features.firstWord <= kLongestLabel;
   features.firstChunk = features.firstWord;
+  const std::size_t lastBlank = content.find_last_of(" \t");
+  features.lastWord = lastBlank == std::string_view::npos
+                          ? features.firstWord
+                          : Units(content.substr(lastBlank + 1), countChars);
   // A greedy wrapper that breaks compound words does so after a hyphen with two letters before
   // it and two after it, maybe with another hyphen between them ("co-op", "jack-o-lantern", not
   // "package-2" or "debian-i18n").

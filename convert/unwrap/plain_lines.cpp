@@ -120,6 +120,18 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   features.opening = first == CharKind::kLower ? Opening::kLowercase : Opening::kUppercase;
   features.firstWord = units(wordEnd, scan.wordContinuations);
   features.firstChunk = features.firstWord;
+  // A plain line holds no tab: its last word begins after its last space.
+  const std::size_t lastSpace = content.rfind(' ');
+  if (lastSpace == std::string_view::npos) {
+    features.lastWord = features.firstWord;
+  } else {
+    const std::string_view last = content.substr(lastSpace + 1);
+    std::size_t continuations = 0;
+    for (const char c : last) {
+      continuations += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+    }
+    features.lastWord = units(last.size(), continuations);
+  }
   features.oneWord = wordEnd == content.size();
   features.widestGap = 1;
   features.closing = PlainClosing(content, reading.script);

@@ -79,6 +79,10 @@ struct TextAnalyzer::State {
   // How many of those breaks there are, and how many between lines of one margin.
   std::uint64_t flushContinuations = 0;
   std::uint64_t marginContinuations = 0;
+  // Lines of a margin whose last word fills most of the line, by length, that the margin goes on
+  // from: where they stop at the width, the wrapper cut those words; where they run past it, it
+  // left them whole.
+  std::array<std::uint32_t, kLongestCounted + 1> longWordEnds{};
   std::uint64_t hyphenBreaks = 0;
   // Every pair of lines that may be one paragraph, and those where a sentence ends at the break.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> pairs{};
@@ -295,12 +299,19 @@ struct TextAnalyzer::State {
     }
   }
 
-  // A sentence that goes on at the same margin, as a browser sets its prose in one.
+  // A sentence that goes on at the same margin, as a browser sets its prose in one; a long word
+  // at the end of a line of the margin, before a line that is no item of a list.
   void CountMarginPair(const LineFeatures& a, const LineFeatures& b) {
-    if (b.indent == a.indent && a.quoteDepth == 0 && b.quoteDepth == 0 &&
-        b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd &&
-        !LaidOutByHand(a) && !LaidOutByHand(b)) {
+    if (b.indent != a.indent || a.quoteDepth != 0 || b.quoteDepth != 0 || LaidOutByHand(a) ||
+        LaidOutByHand(b)) {
+      return;
+    }
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
       ++marginContinuations;
+    }
+    if (a.lastWord >= kLongWord && a.lastWord * 2 > a.length - a.indent && !a.trailingSpace &&
+        !b.listItem && b.opening != Opening::kDigit) {
+      ++longWordEnds[Bin(a.length, kLongestCounted)];
     }
   }
 
@@ -905,6 +916,22 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
       (s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank) ||
       (s.slashBreaks >= 3 && s.slashBreaks > 2 * s.slashesBeforeSpaces) ||
       (s.slashBreaks >= 2 && static_cast<double>(s.slashBreaks) > 10.0 * slashesExpected);
+  // Long words cut at the width: more of them end there than left past it, and twice as many as
+  // end, on average, at each of the few lengths below it, where words that happen to end near the
+  // width end as often.
+  constexpr std::size_t kLengthsBelow = 4;
+  if (found.width > kLengthsBelow && found.width < kLongestCounted) {
+    std::uint64_t past = 0;
+    for (std::size_t length = found.width + 2; length <= kLongestCounted; ++length) {
+      past += s.longWordEnds[length];
+    }
+    std::uint64_t below = 0;
+    for (std::size_t length = found.width - kLengthsBelow; length < found.width; ++length) {
+      below += s.longWordEnds[length];
+    }
+    const std::uint64_t cut = s.longWordEnds[found.width];
+    found.cutsLongWords = cut >= 2 && cut > past && cut * kLengthsBelow > 2 * below;
+  }
   // Soft breaks mark most lines, and few lines end in a space where their block ends.
   found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
                  (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;
