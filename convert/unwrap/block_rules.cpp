@@ -81,6 +81,14 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   if (a.blank || b.blank || a.quoteDepth != b.quoteDepth || a.preformatted || b.preformatted) {
     return BlockVerdict::kKeep;
   }
+  // A browser cuts a preformatted line longer than its width at the width, mid-word, and sets
+  // the rest at the start of the next line.
+  const std::size_t cut = conventions.cutWidth;
+  if (cut != 0 && a.length == cut && b.length <= cut && b.indent == 0 && !b.listItem &&
+      !a.trailingSpace && !a.separator && !b.separator && conventions.markup != Markup::kMarkdown &&
+      !conventions.flowed) {
+    return BlockVerdict::kCutGoesOn;
+  }
   if (conventions.flowed) {
     // "-- " opens a signature and is never a soft break.
     const bool soft = a.trailingSpace && !(a.separator && a.length == 2);

@@ -83,6 +83,9 @@ struct TextAnalyzer::State {
   // from: where they stop at the width, the wrapper cut those words; where they run past it, it
   // left them whole.
   std::array<std::uint32_t, kLongestCounted + 1> longWordEnds{};
+  // Lines before a shorter line at the margin, by length: past the width, a wrapper
+  // that cuts the lines it cannot wrap piles them up at the column where it cuts.
+  std::array<std::uint32_t, kLongestCounted + 1> cutEnds{};
   std::uint64_t hyphenBreaks = 0;
   // Every pair of lines that may be one paragraph, and those where a sentence ends at the break.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> pairs{};
@@ -327,6 +330,10 @@ struct TextAnalyzer::State {
       return;
     }
     CountBlockPair(a, b);
+    if (a.quoteDepth == 0 && b.quoteDepth == 0 && b.length < a.length && b.indent == 0 &&
+        !b.listItem && !a.trailingSpace && !a.separator && !LaidOutByHand(a)) {
+      ++cutEnds[Bin(a.length, kLongestCounted)];
+    }
     // An indented line that begins a paragraph: lines that follow it are not indented, and go on
     // with its sentence, and at least one more does. A line of a margin between lines that stand
     // apart from it is none.
@@ -625,6 +632,35 @@ bool ParagraphsRunOnInBlocks(const std::array<std::uint32_t, kLongestCounted + 1
     shortEnds += sentenceEnds[length];
   }
   return shortEnds >= kFewestRunOnEnds && shortEnds * 2 >= blankRuns;
+}
+
+// Where a wrapper cut the lines it could not wrap, past `width`: the one length a few columns past
+// it (a browser cuts at its full width, its prose wraps short of it) that more such lines end at
+// than at all the lengths around it, and at least a few; 0 where none is.
+std::size_t CutWidth(const std::array<std::uint32_t, kLongestCounted + 1>& cutEnds,
+                     std::size_t width) {
+  // A few columns past the width lines may still be the wrapper's own, where the width was read
+  // short of its edge; a browser's margins on both sides put its cuts further out, but not far.
+  constexpr std::size_t kNearest = 5;
+  const std::size_t nearest = width + kNearest;
+  const std::size_t farthest = width + width / 8 + 1;
+  // Lines of prose that wrap at a width of their own end over a few columns below it, each
+  // length about as often; cut lines pile up at one.
+  constexpr std::size_t kBelow = 4;
+  constexpr std::size_t kAbove = 8;
+  constexpr std::uint32_t kFewestCuts = 5;
+  if (width == 0 || nearest > farthest || farthest + kAbove >= kLongestCounted) {
+    return 0;
+  }
+  std::size_t peak = nearest;
+  for (std::size_t length = nearest; length <= farthest; ++length) {
+    peak = cutEnds[length] > cutEnds[peak] ? length : peak;
+  }
+  std::uint64_t around = 0;
+  for (std::size_t length = peak - kBelow; length <= peak + kAbove; ++length) {
+    around += length == peak ? 0 : cutEnds[length];
+  }
+  return cutEnds[peak] >= kFewestCuts && cutEnds[peak] > around ? peak : 0;
 }
 
 // The slack that all but 3 % of the early breaks of these pairs stay within, up to `widest`.
@@ -932,6 +968,7 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
     const std::uint64_t cut = s.longWordEnds[found.width];
     found.cutsLongWords = cut >= 2 && cut > past && cut * kLengthsBelow > 2 * below;
   }
+  found.cutWidth = CutWidth(s.cutEnds, found.width);
   // Soft breaks mark most lines, and few lines end in a space where their block ends.
   found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
                  (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;

@@ -327,6 +327,9 @@ BreakDecision DecideByVerdict(const BreakContext& context, BlockVerdict verdict,
   if (verdict == BlockVerdict::kKeep) {
     return BreakDecision::kKeep;
   }
+  if (verdict == BlockVerdict::kCutGoesOn) {
+    return BreakDecision::kJoinWithoutSpace;
+  }
   if (verdict == BlockVerdict::kJoin) {
     return Joined(a, context.b, conventions, options);
   }

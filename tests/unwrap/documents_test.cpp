@@ -235,6 +235,29 @@ TEST(Documents, MarksAtBreaksJoinAsTheTextSetsThem) {
       << kept;
 }
 
+// A browser sets its prose in a margin and cuts each preformatted line longer than its full width
+// at that width, mid-word, the rest at the next line's start: the cut lines join whole, without a
+// space, where enough of them pile up at one length; a line that happens to end there does not.
+TEST(Documents, PreformattedLinesCutAtTheFullWidthJoinWhole) {
+  UnwrapOptions width40;
+  width40.width = 40;
+  const std::string prose =
+      "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n";
+  std::string input = prose;
+  std::string expected =
+      "   the keeper climbed the stairs each evening before the sun went down.\n\n";
+  for (int line = 0; line < 6; ++line) {
+    const std::string listing = "keeper-" + std::to_string(line) +
+                                ": info: unpacking the-lamp_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    input += listing.substr(0, 46) + "\n" + listing.substr(46) + "\n";
+    expected += listing + "\n";
+  }
+  EXPECT_EQ(UnwrapText(input, width40), expected);
+  const std::string once = "keeper: info: unpacking the-lamp_4.13.13+dfsg-1\n~deb11u3.tar\n";
+  EXPECT_EQ(UnwrapText(prose + once, width40),
+            "   the keeper climbed the stairs each evening before the sun went down.\n\n" + once);
+}
+
 // format=flowed: a line that ends in a space goes on, every other one ends where it should, and
 // the signature's separator "-- " is never a soft break.
 TEST(Documents, FlowedTextJoinsExactlyByItsMark) {
