@@ -351,10 +351,13 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
                             content[wordEnd - 1] == ':' && features.firstWord >= 4 &&
                             features.firstWord <= kLongestLabel;
   features.firstChunk = features.firstWord;
-  const std::size_t lastBlank = content.find_last_of(" \t");
-  features.lastWord = lastBlank == std::string_view::npos
-                          ? features.firstWord
-                          : Units(content.substr(lastBlank + 1), countChars);
+  // Words are short: the last one is found from the end, byte by byte.
+  std::size_t lastStart = content.size();
+  while (lastStart > 0 && !IsBlankByte(content[lastStart - 1])) {
+    --lastStart;
+  }
+  features.lastWord =
+      lastStart == 0 ? features.firstWord : Units(content.substr(lastStart), countChars);
   // A greedy wrapper that breaks compound words does so after a hyphen with two letters before
   // it and two after it, maybe with another hyphen between them ("co-op", "jack-o-lantern", not
   // "package-2" or "debian-i18n").

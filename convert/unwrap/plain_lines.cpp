@@ -120,18 +120,16 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   features.opening = first == CharKind::kLower ? Opening::kLowercase : Opening::kUppercase;
   features.firstWord = units(wordEnd, scan.wordContinuations);
   features.firstChunk = features.firstWord;
-  // A plain line holds no tab: its last word begins after its last space.
-  const std::size_t lastSpace = content.rfind(' ');
-  if (lastSpace == std::string_view::npos) {
-    features.lastWord = features.firstWord;
-  } else {
-    const std::string_view last = content.substr(lastSpace + 1);
-    std::size_t continuations = 0;
-    for (const char c : last) {
-      continuations += (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-    }
-    features.lastWord = units(last.size(), continuations);
+  // A plain line holds no tab: its last word begins after its last space, and is found from the
+  // end with its continuation bytes.
+  std::size_t lastStart = content.size();
+  std::size_t lastContinuations = 0;
+  while (lastStart > 0 && content[lastStart - 1] != ' ') {
+    --lastStart;
+    lastContinuations += (static_cast<unsigned char>(content[lastStart]) & 0xC0) == 0x80;
   }
+  features.lastWord =
+      lastStart == 0 ? features.firstWord : units(content.size() - lastStart, lastContinuations);
   features.oneWord = wordEnd == content.size();
   features.widestGap = 1;
   features.closing = PlainClosing(content, reading.script);
