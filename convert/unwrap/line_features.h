@@ -49,7 +49,8 @@ struct LineFeatures {
   std::uint32_t leadingNumber = 0;    // "23  of control": the number a listing numbers lines by
   std::uint32_t firstWord = 0;        // the first word's length in the counting unit
   std::uint32_t firstChunk = 0;       // up to and including a hyphen inside the first word
-  std::uint32_t lastWord = 0;         // the last word's length in the counting unit
+  std::uint32_t lastWord = 0;         // the last word's length in the counting unit, after the
+                                      // last space
   bool trailingSpace = false;         // ends in spaces or tabs
   bool oneWord = false;               // its text holds no space: a word, a path, an address
   bool opensWithLabel = false;        // "Default: 50": a capitalised word and a colon open it
