@@ -120,13 +120,18 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   features.opening = first == CharKind::kLower ? Opening::kLowercase : Opening::kUppercase;
   features.firstWord = units(wordEnd, scan.wordContinuations);
   features.firstChunk = features.firstWord;
-  // A plain line holds no tab: its last word begins after its last space, and is found from the
-  // end with its continuation bytes.
-  std::size_t lastStart = content.size();
+  // The last word begins after the last space, as DescribeLine finds it; its continuation bytes
+  // are counted over it alone.
+  const std::size_t lastStart =
+      wordEnd == content.size()
+          ? 0
+          : static_cast<std::size_t>(
+                static_cast<const char*>(memrchr(content.data(), ' ', content.size())) -
+                content.data()) +
+                1;
   std::size_t lastContinuations = 0;
-  while (lastStart > 0 && content[lastStart - 1] != ' ') {
-    --lastStart;
-    lastContinuations += (static_cast<unsigned char>(content[lastStart]) & 0xC0) == 0x80;
+  for (std::size_t at = lastStart; at < content.size(); ++at) {
+    lastContinuations += (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80;
   }
   features.lastWord =
       lastStart == 0 ? features.firstWord : units(content.size() - lastStart, lastContinuations);
