@@ -44,6 +44,12 @@ struct TextConventions {
   // It broke paths and addresses after a slash ("/dev/" + "mapper/"), to be joined without a
   // space.
   bool slashBreaks = false;
+  // It cut words longer than a line (addresses) at the line's last column, where they run on,
+  // rather than leaving them past the width.
+  bool cutsLongWords = false;
+  // The column past the width where it cut the lines it could not wrap (preformatted text), the
+  // rest of each such line on the next; 0 where it cut none.
+  std::size_t cutWidth = 0;
   // It justified its lines: every full line runs to exactly `width`, its word gaps widened.
   bool justified = false;
   // The markup of the text; the mark that opens a quoting prefix ('>', or '|' where the text

@@ -81,6 +81,14 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   if (a.blank || b.blank || a.quoteDepth != b.quoteDepth || a.preformatted || b.preformatted) {
     return BlockVerdict::kKeep;
   }
+  // A browser cuts a preformatted line longer than its width at the width, mid-word, and sets
+  // the rest at the start of the next line.
+  const std::size_t cut = conventions.cutWidth;
+  if (cut != 0 && a.length == cut && b.length <= cut && b.indent == 0 && !b.listItem &&
+      !a.trailingSpace && !a.separator && !b.separator && conventions.markup != Markup::kMarkdown &&
+      !conventions.flowed) {
+    return BlockVerdict::kCutGoesOn;
+  }
   if (conventions.flowed) {
     // "-- " opens a signature and is never a soft break.
     const bool soft = a.trailingSpace && !(a.separator && a.length == 2);
@@ -117,10 +125,14 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   // line after another, as a listing of a program numbers them.
   const bool links = a.opensWithLink && b.opensWithLink;
   const bool numbered = a.leadingNumber != 0 && b.leadingNumber == a.leadingNumber + 1;
-  // A converter that wraps every line wraps the rows of tables too; what follows such a row
-  // without a cell of its own is the rest of it.
-  if (aRow && !a.separator && !bRow && !b.separator && b.fenceMark == '\0' && !b.listItem &&
-      b.indent == 0) {
+  // A converter that wraps every line wraps the rows of tables too; where a hard break ends each
+  // row, the row goes on to the line that ends in one, and otherwise what follows a row without
+  // a cell of its own is the rest of it.
+  if (a.rowsEndInBreaks && b.rowsEndInBreaks) {
+    return a.hardBreak ? BlockVerdict::kKeep : BlockVerdict::kRowGoesOn;
+  }
+  if (aRow && !a.separator && !a.hardBreak && !bRow && !b.separator && b.fenceMark == '\0' &&
+      !b.listItem && b.indent == 0) {
     return BlockVerdict::kRowGoesOn;
   }
   // Markdown keeps its programs in code blocks, which the tracker marks: a line of it that its

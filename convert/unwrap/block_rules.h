@@ -15,7 +15,8 @@ enum class BlockVerdict {
   kJoin,          // a soft break of format=flowed
   kProse,         // a break inside a block of prose, for the rules of paragraphs to decide
   kHangingProse,  // the same, `b` going on with the text of `a`'s list item or tag
-  kRowGoesOn      // `b` holds no cells: the rest of table row `a`, where the row was wrapped
+  kRowGoesOn,     // `b` holds no cells: the rest of table row `a`, where the row was wrapped
+  kCutGoesOn      // `a` was cut where the wrapper cuts lines it cannot wrap: `b` is its rest
 };
 
 // A paragraph set with its first line out hangs the rest of its lines this many columns in and

@@ -42,6 +42,7 @@ void BlockTracker::TrackMarkdown(LineFeatures& line) {
     s.previousBlank = true;
     s.html = false;
     s.table = false;
+    s.rowsEndInBreaks = false;
     return;
   }
   if (s.html) {
@@ -72,6 +73,10 @@ void BlockTracker::TrackMarkdown(LineFeatures& line) {
   }
   // A tag of no block's name opens one only where no paragraph goes on.
   s.html = line.opensHtml || (line.htmlTagAlone && afterBlank);
+  // A converter from HTML ends each row of a table, and the rule under its header, in a hard
+  // break, and wraps the rows that are longer than its width.
+  line.rowsEndInBreaks = s.rowsEndInBreaks;
+  s.rowsEndInBreaks = s.rowsEndInBreaks || ((line.tableRow || line.separator) && line.hardBreak);
   if (line.markdownListItem && line.hangIndent > line.indent) {
     if (s.lists == s.listTextIndents.size()) {
       --s.lists;  // the deepest levels share the last place

@@ -20,6 +20,7 @@ struct BlockState {
   bool indentedCode = false;
   bool html = false;                               // an HTML block, which a blank line ends
   bool table = false;                              // a table, under its delimiter row
+  bool rowsEndInBreaks = false;                    // a table whose rows end in a hard break
   std::uint8_t lists = 0;                          // open list items, the innermost last
   std::array<std::uint16_t, 4> listTextIndents{};  // where the text of each begins
   std::uint16_t cellIndent = 0;                    // of the cell the line before went on with
@@ -28,10 +29,10 @@ struct BlockState {
   friend bool operator==(const BlockState&, const BlockState&) = default;
 };
 
-// Reads the lines of a text in order and marks those inside code as preformatted. Only Markdown
-// has such blocks; in it, a line is a table's row only in a table. In a justified text it marks the
-// lines that go on with a cell of a table, which a typesetter fills within its column as it fills
-// the page.
+// Reads the lines of a text in order and marks those inside code as preformatted, and those of a
+// table whose rows end in hard breaks. Only Markdown has such blocks; in it, a line is a table's
+// row only in a table. In a justified text it marks the lines that go on with a cell of a table,
+// which a typesetter fills within its column as it fills the page.
 class BlockTracker {
  public:
   BlockTracker(const TextConventions& conventions, const BlockState& start)

@@ -390,6 +390,15 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
                             content[wordEnd - 1] == ':' && features.firstWord >= 4 &&
                             features.firstWord <= kLongestLabel;
   features.firstChunk = features.firstWord;
+  // The last word begins after the last space, as the first ends at the first; an address may be
+  // long, so the space is searched for many bytes at a time.
+  if (features.oneWord) {
+    features.lastWord = features.firstWord;
+  } else {
+    const auto* lastSpace = static_cast<const char*>(memrchr(content.data(), ' ', content.size()));
+    const auto lastStart = static_cast<std::size_t>(lastSpace - content.data()) + 1;
+    features.lastWord = Units(content.substr(lastStart), countChars);
+  }
   // A greedy wrapper that breaks compound words does so after a hyphen with two letters before
   // it and two after it, maybe with another hyphen between them ("co-op", "jack-o-lantern", not
   // "package-2" or "debian-i18n").

@@ -50,6 +50,8 @@ struct LineFeatures {
   std::uint32_t leadingNumber = 0;    // "23  of control": the number a listing numbers lines by
   std::uint32_t firstWord = 0;        // the first word's length in the counting unit
   std::uint32_t firstChunk = 0;       // up to and including a hyphen inside the first word
+  std::uint32_t lastWord = 0;         // the last word's length in the counting unit, after the
+                                      // last space
   bool trailingSpace = false;         // ends in spaces or tabs
   bool oneWord = false;               // its text holds no space: a word, a path, an address
   bool opensWithLabel = false;        // "Default: 50": a capitalised word and a colon open it
@@ -87,6 +89,9 @@ struct LineFeatures {
   // Set by the reader of the lines too: the line goes on with a cell of a table's row, under
   // where the cell's text begins on the row's first line.
   bool inCell = false;
+  // Set by the reader of the lines too: the line is in a table of Markdown whose rows end in a hard
+  // break, as converters from HTML end them: a row goes on to the line that ends in one.
+  bool rowsEndInBreaks = false;
   Opening opening = Opening::kOther;
   Closing closing = Closing::kOther;
 

@@ -11,7 +11,8 @@
 // line out needs `b` kShallowestHang columns or more deeper than `a`, and text set in columns a
 // wide gap. What ReadBlocks reads besides the features is set by the conventions: format=flowed and
 // Markdown have tests of their own, the block tracker marks code only in Markdown, and cells only
-// in a justified text. Where the conventions are none of those, the verdict is kProse.
+// in a justified text, and a text whose wrapper cut lines past its width has a test of its own
+// too. Where the conventions are none of those, the verdict is kProse.
 #pragma once
 
 #include "convert/text/text_conventions.h"
@@ -23,7 +24,8 @@ namespace linejoin {
 // Whether ReadBlocks gives kProse for every break between two lines of plain prose, in a text of
 // these conventions, where the second line is not deeper than the first by kShallowestHang.
 inline bool PlainBreaksAreProse(const TextConventions& conventions) {
-  return !conventions.flowed && !conventions.justified && conventions.markup != Markup::kMarkdown;
+  return !conventions.flowed && !conventions.justified && conventions.markup != Markup::kMarkdown &&
+         conventions.cutWidth == 0;
 }
 
 inline bool PlainBreakIsProse(const LineFeatures& a, const LineFeatures& b) {

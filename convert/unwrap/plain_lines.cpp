@@ -120,6 +120,21 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   features.opening = first == CharKind::kLower ? Opening::kLowercase : Opening::kUppercase;
   features.firstWord = units(wordEnd, scan.wordContinuations);
   features.firstChunk = features.firstWord;
+  // The last word begins after the last space, as DescribeLine finds it; its continuation bytes
+  // are counted over it alone.
+  const std::size_t lastStart =
+      wordEnd == content.size()
+          ? 0
+          : static_cast<std::size_t>(
+                static_cast<const char*>(memrchr(content.data(), ' ', content.size())) -
+                content.data()) +
+                1;
+  std::size_t lastContinuations = 0;
+  for (std::size_t at = lastStart; at < content.size(); ++at) {
+    lastContinuations += (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80;
+  }
+  features.lastWord =
+      lastStart == 0 ? features.firstWord : units(content.size() - lastStart, lastContinuations);
   features.oneWord = wordEnd == content.size();
   features.widestGap = 1;
   features.closing = PlainClosing(content, reading.script);

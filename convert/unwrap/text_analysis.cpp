@@ -83,6 +83,16 @@ struct TextAnalyzer::State {
   // Lines followed by a line that begins with a lowercase letter, by (length, next first word):
   // those breaks wrap a sentence, so they show how full the wrapper left its lines.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> continuing{};
+  // How many of those breaks there are, and how many between lines of one margin.
+  std::uint64_t flushContinuations = 0;
+  std::uint64_t marginContinuations = 0;
+  // Lines of a margin whose last word fills most of the line, by length, that the margin goes on
+  // from: where they stop at the width, the wrapper cut those words; where they run past it, it
+  // left them whole.
+  std::array<std::uint32_t, kLongestCounted + 1> longWordEnds{};
+  // Lines before a shorter line at the margin, by length: past the width, a wrapper
+  // that cuts the lines it cannot wrap piles them up at the column where it cuts.
+  std::array<std::uint32_t, kLongestCounted + 1> cutEnds{};
   std::uint64_t hyphenBreaks = 0;
   // Every pair of lines that may be one paragraph, and those where a sentence ends at the break.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> pairs{};
@@ -336,6 +346,22 @@ struct TextAnalyzer::State {
     }
   }
 
+  // A sentence that goes on at the same margin, as a browser sets its prose in one; a long word
+  // at the end of a line of the margin, before a line that is no item of a list.
+  void CountMarginPair(const LineFeatures& a, const LineFeatures& b) {
+    if (b.indent != a.indent || a.quoteDepth != 0 || b.quoteDepth != 0 || LaidOutByHand(a) ||
+        LaidOutByHand(b)) {
+      return;
+    }
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd) {
+      ++marginContinuations;
+    }
+    if (a.lastWord >= kLongWord && a.lastWord * 2 > a.length - a.indent && !a.trailingSpace &&
+        !b.listItem && b.opening != Opening::kDigit) {
+      ++longWordEnds[Bin(a.length, kLongestCounted)];
+    }
+  }
+
   static bool LaidOutByHand(const LineFeatures& line) {
     return line.widestGap >= 3 || line.tableRow || line.programText;
   }
@@ -348,12 +374,17 @@ struct TextAnalyzer::State {
       return;
     }
     CountBlockPair(a, b);
+    if (a.quoteDepth == 0 && b.quoteDepth == 0 && b.length < a.length && b.indent == 0 &&
+        !b.listItem && !a.trailingSpace && !a.separator && !LaidOutByHand(a)) {
+      ++cutEnds[Bin(a.length, kLongestCounted)];
+    }
     // An indented line that begins a paragraph: lines that follow it are not indented, and go on
     // with its sentence, and at least one more does. A line of a margin between lines that stand
     // apart from it is none.
     const bool goesOn = b.opening == Opening::kLowercase || a.closing != Closing::kSentenceEnd;
     indentedStartPending = previousIndentedAfterFlat && b.indent < a.indent && goesOn;
     if (b.indent != 0) {
+      CountMarginPair(a, b);
       return;
     }
     const std::size_t length = Bin(a.length, kPairLengths - 1);
@@ -366,6 +397,7 @@ struct TextAnalyzer::State {
     const bool byHand = LaidOutByHand(a) || LaidOutByHand(b);
     if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && !byHand) {
       ++continuing[length][word];
+      ++flushContinuations;
     }
     // "well-" + "known", "Top-" + "Sections": a compound broken after its hyphen.
     const bool letterGoesOn = b.opening == Opening::kLowercase || b.opening == Opening::kUppercase;
@@ -646,6 +678,35 @@ bool ParagraphsRunOnInBlocks(const std::array<std::uint32_t, kLongestCounted + 1
   return shortEnds >= kFewestRunOnEnds && shortEnds * 2 >= blankRuns;
 }
 
+// Where a wrapper cut the lines it could not wrap, past `width`: the one length a few columns past
+// it (a browser cuts at its full width, its prose wraps short of it) that more such lines end at
+// than at all the lengths around it, and at least a few; 0 where none is.
+std::size_t CutWidth(const std::array<std::uint32_t, kLongestCounted + 1>& cutEnds,
+                     std::size_t width) {
+  // A few columns past the width lines may still be the wrapper's own, where the width was read
+  // short of its edge; a browser's margins on both sides put its cuts further out, but not far.
+  constexpr std::size_t kNearest = 5;
+  const std::size_t nearest = width + kNearest;
+  const std::size_t farthest = width + width / 8 + 1;
+  // Lines of prose that wrap at a width of their own end over a few columns below it, each
+  // length about as often; cut lines pile up at one.
+  constexpr std::size_t kBelow = 4;
+  constexpr std::size_t kAbove = 8;
+  constexpr std::uint32_t kFewestCuts = 5;
+  if (width == 0 || nearest > farthest || farthest + kAbove >= kLongestCounted) {
+    return 0;
+  }
+  std::size_t peak = nearest;
+  for (std::size_t length = nearest; length <= farthest; ++length) {
+    peak = cutEnds[length] > cutEnds[peak] ? length : peak;
+  }
+  std::uint64_t around = 0;
+  for (std::size_t length = peak - kBelow; length <= peak + kAbove; ++length) {
+    around += length == peak ? 0 : cutEnds[length];
+  }
+  return cutEnds[peak] >= kFewestCuts && cutEnds[peak] > around ? peak : 0;
+}
+
 // The slack that all but 3 % of the early breaks of these pairs stay within, up to `widest`.
 std::size_t SlackOf(const std::array<std::array<std::uint32_t, kPairWords>, kPairLengths>& pairs,
                     std::size_t width, std::size_t widest) {
@@ -701,7 +762,13 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   // A short text (a mail) shows few breaks; where many of them are early, its wrapper was not
   // greedy either.
   const bool fewButTelling = early >= 2 && early * 5 >= continuations;
-  found.greedy = (continuations < 20 && !fewButTelling) || early < 2 || early * 100 < continuations;
+  // Where a text sets its prose in a margin, as a browser's dump does, its flush lines are
+  // headings, code and navigation: their breaks tell nothing of the wrapper, which is read as one
+  // that shows too few breaks.
+  const bool inMargin =
+      s.marginContinuations >= 20 && s.marginContinuations >= 4 * s.flushContinuations;
+  found.greedy = inMargin || (continuations < 20 && !fewButTelling) || early < 2 ||
+                 early * 100 < continuations;
   if (!found.greedy) {
     // Lines shorter than two thirds of the width that a lowercase line follows are verse, not a
     // wrapper's choice, and are passed over.
@@ -929,6 +996,23 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
       (s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank) ||
       (s.slashBreaks >= 3 && s.slashBreaks > 2 * s.slashesBeforeSpaces) ||
       (s.slashBreaks >= 2 && static_cast<double>(s.slashBreaks) > 10.0 * slashesExpected);
+  // Long words cut at the width: more of them end there than left past it, and twice as many as
+  // end, on average, at each of the few lengths below it, where words that happen to end near the
+  // width end as often.
+  constexpr std::size_t kLengthsBelow = 4;
+  if (found.width > kLengthsBelow && found.width < kLongestCounted) {
+    std::uint64_t past = 0;
+    for (std::size_t length = found.width + 2; length <= kLongestCounted; ++length) {
+      past += s.longWordEnds[length];
+    }
+    std::uint64_t below = 0;
+    for (std::size_t length = found.width - kLengthsBelow; length < found.width; ++length) {
+      below += s.longWordEnds[length];
+    }
+    const std::uint64_t cut = s.longWordEnds[found.width];
+    found.cutsLongWords = cut >= 2 && cut > past && cut * kLengthsBelow > 2 * below;
+  }
+  found.cutWidth = CutWidth(s.cutEnds, found.width);
   // Soft breaks mark most lines, and few lines end in a space where their block ends.
   found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
                  (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;

@@ -103,8 +103,24 @@ bool BrokenInAWord(const LineFeatures& a, const TextConventions& style) {
          (a.closing == Closing::kSlash && style.slashBreaks);
 }
 
+// A browser that cuts a word longer than its line (an address, most often) cuts it at the line's
+// last column, where the rest of it runs on: the word, whole, would not have fitted on a line of
+// its own, and its cut part fills most of the line. Markdown shows a break as a space, so there
+// the space stays.
+bool CutAtTheEdge(const LineFeatures& a, const LineFeatures& b, const TextConventions& style) {
+  if (!style.cutsLongWords || style.markup == Markup::kMarkdown || a.trailingSpace ||
+      a.indent == 0 || a.length != style.width || a.indent >= style.width) {
+    return false;
+  }
+  const std::size_t room = style.width - a.indent;
+  return a.lastWord * 2 > room && a.lastWord + b.firstWord > room;
+}
+
 BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextConventions& style,
                      const UnwrapOptions& options) {
+  if (CutAtTheEdge(a, b, style)) {
+    return BreakDecision::kJoinWithoutSpace;
+  }
   // A typesetter's hyphen stays where it broke the word, and so does a slash.
   if (!a.trailingSpace && (a.closing == Closing::kTypesetHyphen ||
                            (a.closing == Closing::kSlash && style.slashBreaks))) {
@@ -333,6 +349,9 @@ BreakDecision DecideByVerdict(const BreakContext& context, BlockVerdict verdict,
   const LineFeatures& a = context.a;
   if (verdict == BlockVerdict::kKeep) {
     return BreakDecision::kKeep;
+  }
+  if (verdict == BlockVerdict::kCutGoesOn) {
+    return BreakDecision::kJoinWithoutSpace;
   }
   if (verdict == BlockVerdict::kJoin) {
     return Joined(a, context.b, conventions, options);

@@ -176,11 +176,44 @@ std::vector<DocumentCase> DocumentCases() {
        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n     aptitude-run-state-bundle\n"
        "[Prev] Command-line reference\n",
        width40},
+      // A converter from HTML ends each row of a table in a hard break, its rule too, and wraps
+      // the rows longer than its width: a row goes on to the line that ends in one.
+      {"markdown_table_row_goes_on_to_its_hard_break",
+       "package| size| description  \n---|---|---  \n[apt-get](https://example.org/pool/apt-\n"
+       "get)| 12| the keeper climbed the stairs\neach evening before the sun went down  \n"
+       "lamp| 3| the lamp of the house  \n[keeper](https://example.org/pool/keeper)| 9| log\n",
+       "package| size| description  \n---|---|---  \n"
+       "[apt-get](https://example.org/pool/apt-get)| 12| the keeper climbed the stairs each "
+       "evening before the sun went down  \n"
+       "lamp| 3| the lamp of the house  \n[keeper](https://example.org/pool/keeper)| 9| log\n",
+       markdown},
       {"a_word_longer_than_the_width_joins_on_both_sides",
        "the keeper wrote down every rock at\nhttps://example.org/harbour/office/letters/keeper\n"
        "and left.\n",
        "the keeper wrote down every rock at "
        "https://example.org/harbour/office/letters/keeper and left.\n",
+       width40},
+      // A browser that cuts addresses longer than its line cuts them at its last column; one
+      // that leaves them past the width only happens to end a line there.
+      {"words_cut_at_the_last_column_join_whole",
+       "   the keeper wrote the address down as\n   https://example.org/harbour/office/le\n"
+       "   tters/keeper/log/of-the-lighthouse\n   and then he wrote\n"
+       "   https://example.org/harbour/office/ke\n   eper/lamp and left.\n",
+       "   the keeper wrote the address down as "
+       "https://example.org/harbour/office/letters/keeper/log/of-the-lighthouse and then he wrote "
+       "https://example.org/harbour/office/keeper/lamp and left.\n",
+       width40},
+      {"words_left_past_the_width_are_not_cut_where_one_ends_at_it",
+       "   the keeper wrote the address down as\n"
+       "   https://example.org/harbour/office/letters/keeper/log\n   and then he wrote\n"
+       "   https://example.org/harbour/office/ke\n   and the keeper wrote\n"
+       "   https://example.org/harbour/office/letters/lamp/log\n   and then\n"
+       "   https://example.org/harbour/office/lo\n   and left.\n",
+       "   the keeper wrote the address down as "
+       "https://example.org/harbour/office/letters/keeper/log and then he wrote "
+       "https://example.org/harbour/office/ke and the keeper wrote "
+       "https://example.org/harbour/office/letters/lamp/log and then "
+       "https://example.org/harbour/office/lo and left.\n",
        width40},
       {"no_break_spaces_set_a_margin",
        "\u00a0\u00a0 the keeper climbed the stairs each\n\u00a0\u00a0 evening before the sun.\n",
@@ -271,6 +304,29 @@ TEST(Documents, MarksAtBreaksJoinAsTheTextSetsThem) {
   EXPECT_TRUE(kept.ends_with(
       "\nhe wrote it in the log of the house ( page four) before the sun went down over .\n"))
       << kept;
+}
+
+// A browser sets its prose in a margin and cuts each preformatted line longer than its full width
+// at that width, mid-word, the rest at the next line's start: the cut lines join whole, without a
+// space, where enough of them pile up at one length; a line that happens to end there does not.
+TEST(Documents, PreformattedLinesCutAtTheFullWidthJoinWhole) {
+  UnwrapOptions width40;
+  width40.width = 40;
+  const std::string prose =
+      "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n";
+  std::string input = prose;
+  std::string expected =
+      "   the keeper climbed the stairs each evening before the sun went down.\n\n";
+  for (int line = 0; line < 6; ++line) {
+    const std::string listing = "keeper-" + std::to_string(line) +
+                                ": info: unpacking the-lamp_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    input += listing.substr(0, 46) + "\n" + listing.substr(46) + "\n";
+    expected += listing + "\n";
+  }
+  EXPECT_EQ(UnwrapText(input, width40), expected);
+  const std::string once = "keeper: info: unpacking the-lamp_4.13.13+dfsg-1\n~deb11u3.tar\n";
+  EXPECT_EQ(UnwrapText(prose + once, width40),
+            "   the keeper climbed the stairs each evening before the sun went down.\n\n" + once);
 }
 
 // format=flowed: a line that ends in a space goes on, every other one ends where it should, and

@@ -598,6 +598,18 @@ std::vector<AnalysisCase> AnalysisCases() {
                         .Width(57));
   }
   {
+    // A browser sets its prose in a margin and its preformatted lines flush, where lines of a
+    // listing that a lowercase line follows end wherever they end.
+    std::string text =
+        "   " + Replaced(RandomWrapped(69, Paragraphs::kBlankLines, 12), "\n", "\n   ");
+    for (int line = 0; line < 6; ++line) {
+      text +=
+          "\ndeb https://deb.example.org/debian stable main contrib non-free\n"
+          "deb-src https://deb.example.org/debian stable main\n";
+    }
+    cases.push_back(AnalysisCase("prose_in_a_margin_beside_a_flush_listing", text).Greedy(true));
+  }
+  {
     std::string mixed = RandomWrapped(72, Paragraphs::kIndented, 5);
     mixed = Replaced(mixed, "\n    ", "\n\n    ");
     cases.push_back(AnalysisCase("mixed_layout", mixed).Laid(linejoin::Layout::kMixed));
