@@ -307,6 +307,7 @@ LineReading ReadingOf(const TextConventions& conventions) {
   reading.script = conventions.script;
   reading.countChars = conventions.unit == CountingUnit::kChars;
   reading.quoteMark = conventions.markup == Markup::kNone ? '\0' : conventions.quoteMark;
+  reading.lastWords = conventions.cutsLongWords;
   return reading;
 }
 
@@ -392,7 +393,9 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   features.firstChunk = features.firstWord;
   // The last word begins after the last space, as the first ends at the first; an address may be
   // long, so the space is searched for many bytes at a time.
-  if (features.oneWord) {
+  if (!reading.lastWords) {
+    features.lastWord = 0;
+  } else if (features.oneWord) {
     features.lastWord = features.firstWord;
   } else {
     const auto* lastSpace = static_cast<const char*>(memrchr(content.data(), ' ', content.size()));

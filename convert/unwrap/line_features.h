@@ -125,6 +125,9 @@ struct LineReading {
   Script script = Script::kUtf8;
   bool countChars = true;  // UTF-8 characters rather than bytes
   char quoteMark = '>';    // '|' where the text quotes so; 0 where no prefix is read
+  // Whether `lastWord` is read: the analysis reads it, and the rules only where the text's wrapper
+  // cuts long words; elsewhere it stays 0, a search of every line's end saved.
+  bool lastWords = true;
 };
 
 // The reading of the lines of a text with these conventions.

@@ -69,6 +69,24 @@ Closing PlainClosing(std::string_view content, Script script) {
   return cyrillic ? Closing::kLetter : Closing::kOther;
 }
 
+// The last word begins after the last space, as DescribeLine finds it; its continuation bytes
+// are counted over it alone.
+std::uint32_t LastWordUnits(std::string_view content, std::size_t wordEnd, std::uint32_t firstWord,
+                            bool countChars) {
+  if (wordEnd == content.size()) {
+    return firstWord;
+  }
+  const auto* lastSpace = static_cast<const char*>(memrchr(content.data(), ' ', content.size()));
+  const auto lastStart = static_cast<std::size_t>(lastSpace - content.data()) + 1;
+  std::size_t continuations = 0;
+  if (countChars) {
+    for (std::size_t at = lastStart; at < content.size(); ++at) {
+      continuations += (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80;
+    }
+  }
+  return static_cast<std::uint32_t>(content.size() - lastStart - continuations);
+}
+
 }  // namespace
 
 bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineReading& reading,
@@ -120,21 +138,9 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   features.opening = first == CharKind::kLower ? Opening::kLowercase : Opening::kUppercase;
   features.firstWord = units(wordEnd, scan.wordContinuations);
   features.firstChunk = features.firstWord;
-  // The last word begins after the last space, as DescribeLine finds it; its continuation bytes
-  // are counted over it alone.
-  const std::size_t lastStart =
-      wordEnd == content.size()
-          ? 0
-          : static_cast<std::size_t>(
-                static_cast<const char*>(memrchr(content.data(), ' ', content.size())) -
-                content.data()) +
-                1;
-  std::size_t lastContinuations = 0;
-  for (std::size_t at = lastStart; at < content.size(); ++at) {
-    lastContinuations += (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80;
+  if (reading.lastWords) {
+    features.lastWord = LastWordUnits(content, wordEnd, features.firstWord, reading.countChars);
   }
-  features.lastWord =
-      lastStart == 0 ? features.firstWord : units(content.size() - lastStart, lastContinuations);
   features.oneWord = wordEnd == content.size();
   features.widestGap = 1;
   features.closing = PlainClosing(content, reading.script);
