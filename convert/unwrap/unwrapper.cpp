@@ -113,7 +113,9 @@ struct Unwrapper::State {
   };
   StepRecord* record = nullptr;
 
-  void EmitFromPiece(std::size_t begin, std::size_t end) {
+  // Twice a line or more: inlined wherever it is called, which the compiler stops doing by itself
+  // once it is called from a few places.
+  [[gnu::always_inline]] void EmitFromPiece(std::size_t begin, std::size_t end) {
     if (begin == end) {
       return;
     }
