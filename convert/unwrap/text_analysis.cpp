@@ -21,6 +21,7 @@
 #include "convert/unwrap/part_boundaries.h"
 #include "convert/unwrap/plain_lines.h"
 #include "convert/unwrap/space_runs.h"
+#include "convert/unwrap/starred_items.h"
 
 namespace linejoin {
 
@@ -235,10 +236,11 @@ struct TextAnalyzer::State {
     }
     LineFeatures features;
     // The scanner read this line as `chars` says, since linesValid changes only after a line.
-    const bool plain =
-        !first && line.inPiece && scanner.Last().begin == line.offset &&
-        DescribePlainLine(text, scanner.Last(), LineReading{script, chars, '>'}, features);
-    if (!plain) {
+    const bool scanned = !first && line.inPiece && scanner.Last().begin == line.offset;
+    const LineReading reading{script, chars, '>'};
+    const bool fast = scanned && (DescribePlainLine(text, scanner.Last(), reading, features) ||
+                                  DescribeStarredItem(text, scanner.Last(), reading, features));
+    if (!fast) {
       features = DescribeLine(text, script, chars);
     }
     if (tooLong) {

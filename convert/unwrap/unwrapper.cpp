@@ -16,6 +16,7 @@
 #include "convert/unwrap/plain_breaks.h"
 #include "convert/unwrap/plain_lines.h"
 #include "convert/unwrap/repeated_lines.h"
+#include "convert/unwrap/starred_items.h"
 #include "convert/unwrap/unwrap_rules.h"
 
 namespace linejoin {
@@ -289,9 +290,9 @@ struct Unwrapper::State {
       if (firstLine && text.starts_with(kBom)) {
         text.remove_prefix(kBom.size());
       }
-      plain = !firstLine && line.inPiece && scanner.Last().begin == line.offset &&
-              DescribePlainLine(text, scanner.Last(), reading, features);
-      if (!plain) {
+      const bool scanned = !firstLine && line.inPiece && scanner.Last().begin == line.offset;
+      plain = scanned && DescribePlainLine(text, scanner.Last(), reading, features);
+      if (!plain && !(scanned && DescribeStarredItem(text, scanner.Last(), reading, features))) {
         DescribeLine(text, reading, features);
       }
       plain = plain && !features.blank;
