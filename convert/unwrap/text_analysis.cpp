@@ -14,6 +14,7 @@
 
 #include "convert/text/line_splitter.h"
 #include "convert/text/utf8.h"
+#include "convert/unwrap/box_drawn_lines.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/line_utf8_check.h"
@@ -239,7 +240,8 @@ struct TextAnalyzer::State {
     const bool scanned = !first && line.inPiece && scanner.Last().begin == line.offset;
     const LineReading reading{script, chars, '>'};
     const bool fast = scanned && (DescribePlainLine(text, scanner.Last(), reading, features) ||
-                                  DescribeStarredItem(text, scanner.Last(), reading, features));
+                                  DescribeStarredItem(text, scanner.Last(), reading, features) ||
+                                  DescribeBoxDrawnLine(text, scanner.Last(), reading, features));
     if (!fast) {
       features = DescribeLine(text, script, chars);
     }

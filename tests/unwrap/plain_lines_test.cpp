@@ -1,7 +1,7 @@
 // The first pass and the fast paths of the line description against plain readings: the facts a
-// line's scan finds against the bytes read one by one, and DescribePlainLine and
-// DescribeStarredItem against DescribeLine, the judge, on every line they take, wherever the line
-// lies among the vectors.
+// line's scan finds against the bytes read one by one, and DescribePlainLine, DescribeStarredItem
+// and DescribeBoxDrawnLine against DescribeLine, the judge, on every line they take, wherever the
+// line lies among the vectors.
 #include "convert/unwrap/plain_lines.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "convert/unwrap/block_rules.h"
+#include "convert/unwrap/box_drawn_lines.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/plain_breaks.h"
@@ -278,6 +279,66 @@ TEST(StarredItems, ItemsOfDocumentsAreDescribedAsDescribeLineDoesWhereverTheyLie
   EXPECT_GT(items, 5u) << "the documents hold bulleted items";
   EXPECT_GT(taken, items * 10) << taken << " of " << offered;
   EXPECT_GT(bulletedTaken, lines.size()) << bulletedTaken << " of " << lines.size() * 2;
+}
+
+// Lines that begin after a margin with box drawing, or with a character next to it, and most of
+// them end with it, the rest random: the rules and rows the box drawn path takes, and the ones it
+// must leave alone.
+TEST(BoxDrawnLines, RandomRowsTheFastPathTakesAreDescribedAsDescribeLineDoes) {
+  static const std::string_view kEdges[] = {
+      "\xE2\x94\x82",   "\xE2\x94\x8C", "\xE2\x95\x90", "\xE2\x95\xBF", "\xE2\x94\x82 ",
+      "\xE2\x94\x82  ", "\xE2\x96\x80", "\xE2\x93\xBF", "\xE2\x94\x41", "\xE2\x94"};
+  std::mt19937 random(53);
+  std::size_t taken = 0;
+  for (int i = 0; i < 6000; ++i) {
+    std::string line = std::string(random() % 6, ' ');
+    line += kEdges[random() % std::size(kEdges)];
+    line += RandomLine(random);
+    if (random() % 4 != 0) {
+      line += kEdges[random() % 4];
+    }
+    line.append(random() % 3, random() % 2 == 0 ? ' ' : '\t');
+    for (const Reading& reading : kReadings) {
+      ExpectSameFeatures(line, random() % 200, reading, taken, DescribeBoxDrawnLine);
+    }
+    if (HasFailure()) {
+      return;
+    }
+  }
+  EXPECT_GT(taken, 1000u) << "the fast path takes some of these lines";
+}
+
+// The rules and rows of tables drawn with box drawing, as converters of documents draw them, and
+// the lines of prose and documents, which the path leaves alone.
+TEST(BoxDrawnLines, TablesAreDescribedAsDescribeLineDoesWhereverTheyLie) {
+  const std::vector<std::string> table = {
+      "   \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80"
+      "\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x90",
+      "   \xE2\x94\x82 \xD0\xBE\xD0\xBD             \xE2\x94\x82 346    \xE2\x94\x82 "
+      "\xD0\xBC\xD0\xBE\xD1\x80\xD0\xB5 \xD1\x80\xD0\xB0\xD0\xB1\xD0\xBE\xD1\x82\xD1\x83     "
+      "\xE2\x94\x82",
+      "   \xE2\x94\x82 \xD0\x93\xD0\x9B\xD0\x90\xD0\x92\xD0\x90 \xE2\x94\x82 IV \xE2\x94\x82",
+      "\xE2\x94\x82     346 \xE2\x94\x82 well-known \xE2\x94\x82  ",
+      "\xE2\x94\x82-  \xE2\x94\x82",
+      "\xE2\x94\x82 $(HOME) | \xE2\x94\x82\t",
+      "  \xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80\xE2\x94\xBC\xE2\x94\x80\xE2\x94\x80\xE2\x94\xA4",
+      "  \xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97",
+      "  \xE2\x95\x91 Total:\t12 \xE2\x95\x91",
+      "  \xE2\x94\x94\xE2\x94\x80\xE2\x94\x80\xE2\x94\xB4\xE2\x94\x80\xE2\x94\x80\xE2\x94\x98"};
+  std::size_t taken = 0;
+  std::size_t offered = 0;
+  for (const std::string& line : table) {
+    for (std::size_t offset = 0; offset < 130; ++offset) {
+      ++offered;
+      ExpectSameFeatures(line, offset, kReadings[offset % 3], taken, DescribeBoxDrawnLine);
+    }
+  }
+  EXPECT_GT(taken * 10, offered * 8) << taken << " of " << offered;
+  std::size_t prose = 0;
+  for (const std::string& line : ProseLines()) {
+    ExpectSameFeatures(line, line.size() % 64, kReadings[0], prose, DescribeBoxDrawnLine);
+  }
+  EXPECT_EQ(prose, 0u) << "the lines of prose and documents are drawn without box drawing";
 }
 
 // Whether `content` has letters and none lowercase, each character's kind read by the reader: the
