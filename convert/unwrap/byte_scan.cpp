@@ -113,6 +113,11 @@ struct ByteStepper {
           (content[end + 1] == '\x94' || content[end + 1] == '\x95')) {
         scan.boxDrawing = true;
         end += 3;
+        // A table's rules run on: five at a time while they do.
+        while (FiveBoxDrawingAt(end)) {
+          end += 15;
+          characters += 5;
+        }
       } else if (scan.ruleBytesOnly && end < content.size() && content[end] != ' ' &&
                  IsRuleByte(content[end])) {
         ++end;
@@ -129,6 +134,23 @@ struct ByteStepper {
   }
 
 #if defined(__SSE2__)
+  // Whether five characters of box drawing, as the loop above takes them one by one, begin at
+  // `at` of sixteen bytes of the text: a lead byte 0xE2 and a second byte 0x94 or 0x95 every
+  // three bytes, the third passed unread. A table's rules are long runs of them.
+  bool FiveBoxDrawingAt(std::size_t at) const {
+    if (at + 16 > content.size() || content[at] != '\xE2') {
+      return false;
+    }
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(content.data() + at));
+    const auto leads =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\xE2'))));
+    const auto seconds = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_cmpeq_epi8(_mm_and_si128(v, _mm_set1_epi8('\xFE')), _mm_set1_epi8('\x94'))));
+    constexpr unsigned kLeads = 0x1249;    // bytes 0, 3, 6, 9, 12
+    constexpr unsigned kSeconds = 0x2492;  // bytes 1, 4, 7, 10, 13
+    return (leads & kLeads) == kLeads && (seconds & kSeconds) == kSeconds;
+  }
+
   // Passes over those of the sixteen bytes at `at` that come before the first that would change
   // more than the column, the widest gap from none to one, and the spaces in a row: where the
   // text already holds a byte that is no rule byte, and no column starts at `at` (fewer than two
@@ -179,6 +201,9 @@ struct ByteStepper {
     return bytes;
   }
 #else
+  bool FiveBoxDrawingAt(std::size_t) const {
+    return false;
+  }
   std::size_t SkipPlain(std::size_t) {
     return 0;
   }

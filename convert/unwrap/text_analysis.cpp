@@ -14,6 +14,7 @@
 
 #include "convert/text/line_splitter.h"
 #include "convert/text/utf8.h"
+#include "convert/unwrap/box_drawn_lines.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/line_utf8_check.h"
@@ -21,6 +22,7 @@
 #include "convert/unwrap/part_boundaries.h"
 #include "convert/unwrap/plain_lines.h"
 #include "convert/unwrap/space_runs.h"
+#include "convert/unwrap/starred_items.h"
 
 namespace linejoin {
 
@@ -245,10 +247,12 @@ struct TextAnalyzer::State {
     }
     LineFeatures features;
     // The scanner read this line as `chars` says, since linesValid changes only after a line.
-    const bool plain =
-        !first && line.inPiece && scanner.Last().begin == line.offset &&
-        DescribePlainLine(text, scanner.Last(), LineReading{script, chars, '>'}, features);
-    if (!plain) {
+    const bool scanned = !first && line.inPiece && scanner.Last().begin == line.offset;
+    const LineReading reading{script, chars, '>'};
+    const bool fast = scanned && (DescribePlainLine(text, scanner.Last(), reading, features) ||
+                                  DescribeStarredItem(text, scanner.Last(), reading, features) ||
+                                  DescribeBoxDrawnLine(text, scanner.Last(), reading, features));
+    if (!fast) {
       features = DescribeLine(text, script, chars);
     }
     if (tooLong) {

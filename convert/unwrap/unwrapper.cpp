@@ -11,11 +11,13 @@
 
 #include "convert/failures/failures.h"
 #include "convert/text/line_splitter.h"
+#include "convert/unwrap/box_drawn_lines.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/plain_breaks.h"
 #include "convert/unwrap/plain_lines.h"
 #include "convert/unwrap/repeated_lines.h"
+#include "convert/unwrap/starred_items.h"
 #include "convert/unwrap/unwrap_rules.h"
 
 namespace linejoin {
@@ -276,6 +278,24 @@ struct Unwrapper::State {
   bool fragmentedContent = false;
   bool fragmentedAfterShortLine = true;  // as its first fragment found
 
+  // Whether the scanner's last line is `line`, as read from the piece, not the text's first.
+  bool Scanned(const SplitLine& line) const {
+    return !firstLine && line.inPiece && scanner.Last().begin == line.offset;
+  }
+
+  // A line that DescribePlainLine does not take: a list item bulleted with a star and a line of a
+  // table drawn with box drawing are read off the scan too, any other by DescribeLine. Out of line,
+  // so that the path of plain lines does not grow.
+  __attribute__((noinline)) void DescribeOtherLine(std::string_view text, const SplitLine& line,
+                                                   LineFeatures& features) {
+    const bool fast =
+        Scanned(line) && (DescribeStarredItem(text, scanner.Last(), reading, features) ||
+                          DescribeBoxDrawnLine(text, scanner.Last(), reading, features));
+    if (!fast) {
+      DescribeLine(text, reading, features);
+    }
+  }
+
   // Describes `line` into `features`, in the ring where it stays; returns whether it is a plain
   // line that is not blank.
   bool Describe(const SplitLine& line, LineFeatures& features) {
@@ -291,10 +311,9 @@ struct Unwrapper::State {
       if (firstLine && text.starts_with(kBom)) {
         text.remove_prefix(kBom.size());
       }
-      plain = !firstLine && line.inPiece && scanner.Last().begin == line.offset &&
-              DescribePlainLine(text, scanner.Last(), reading, features);
+      plain = Scanned(line) && DescribePlainLine(text, scanner.Last(), reading, features);
       if (!plain) {
-        DescribeLine(text, reading, features);
+        DescribeOtherLine(text, line, features);
       }
       plain = plain && !features.blank;
       tracker.Track(features);

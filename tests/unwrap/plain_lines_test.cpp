@@ -1,6 +1,7 @@
-// The first pass and the fast path of the line description against plain readings: the facts a
-// line's scan finds against the bytes read one by one, and DescribePlainLine against
-// DescribeLine, the judge, on every line it takes, wherever the line lies among the vectors.
+// The first pass and the fast paths of the line description against plain readings: the facts a
+// line's scan finds against the bytes read one by one, and DescribePlainLine, DescribeStarredItem
+// and DescribeBoxDrawnLine against DescribeLine, the judge, on every line they take, wherever the
+// line lies among the vectors.
 #include "convert/unwrap/plain_lines.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,11 @@
 #include <vector>
 
 #include "convert/unwrap/block_rules.h"
+#include "convert/unwrap/box_drawn_lines.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/plain_breaks.h"
+#include "convert/unwrap/starred_items.h"
 #include "unwrap/wrapped_documents.h"
 #include "unwrap/wrapped_texts.h"
 
@@ -146,10 +149,13 @@ const Reading kReadings[] = {
     {"KOI8-R, no prefixes", {Script::kKoi8R, false, '\0'}},
 };
 
+// The fast paths of DescribeLine, each with the same signature.
+using FastPath = bool (*)(std::string_view, const LineScan&, const LineReading&, LineFeatures&);
+
 // Describes `line` placed `offset` bytes into a scanned text, after another line, as the
 // Unwrapper reads it; counts the lines the fast path took.
 void ExpectSameFeatures(const std::string& line, std::size_t offset, const Reading& reading,
-                        std::size_t& taken) {
+                        std::size_t& taken, FastPath describe = DescribePlainLine) {
   std::string text(offset, 'x');
   if (offset > 0) {
     text.back() = '\n';
@@ -160,7 +166,7 @@ void ExpectSameFeatures(const std::string& line, std::size_t offset, const Readi
   scanner.Reset(text);
   scanner.Scan(offset);
   LineFeatures fast;
-  if (!DescribePlainLine(line, scanner.Last(), reading.reading, fast)) {
+  if (!describe(line, scanner.Last(), reading.reading, fast)) {
     return;
   }
   ++taken;
@@ -222,6 +228,117 @@ TEST(PlainLines, ProseLinesAreDescribedAsDescribeLineDoesWhereverTheyLie) {
   }
   // The comparison proves something only where the fast path is taken: most lines of prose.
   EXPECT_GT(taken * 2, offered) << taken << " of " << offered;
+}
+
+// Lines that open with a star and a space after a margin, the rest random: the items the starred
+// path takes, and the stars, blanks and marks after the star that it must leave alone.
+TEST(StarredItems, RandomItemsTheFastPathTakesAreDescribedAsDescribeLineDoes) {
+  static const std::string_view kOpenings[] = {"* ", "* ", "* ", "*  ", "*\t", "** ", "*"};
+  std::mt19937 random(43);
+  std::size_t taken = 0;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string line = std::string(random() % 6, ' ') +
+                             std::string(kOpenings[random() % std::size(kOpenings)]) +
+                             RandomLine(random);
+    for (const Reading& reading : kReadings) {
+      ExpectSameFeatures(line, random() % 200, reading, taken, DescribeStarredItem);
+    }
+    if (HasFailure()) {
+      return;
+    }
+  }
+  EXPECT_GT(taken, 1000u) << "the fast path takes some of these lines";
+}
+
+// The lines of prose and documents, their bulleted items among them, and each item's text
+// bulleted with a star: the path takes the items alone, described as DescribeLine does.
+TEST(StarredItems, ItemsOfDocumentsAreDescribedAsDescribeLineDoesWhereverTheyLie) {
+  std::size_t taken = 0;
+  std::size_t items = 0;
+  std::size_t offered = 0;
+  std::size_t bulletedTaken = 0;
+  const std::vector<std::string> lines = ProseLines();
+  for (const std::string& line : lines) {
+    const std::size_t text = line.find_first_not_of(' ');
+    const bool item = line.compare(text == std::string::npos ? line.size() : text, 2, "* ") == 0;
+    items += item ? 1 : 0;
+    const std::size_t before = taken;
+    for (std::size_t offset = 0; offset < 130; offset += 1 + offered % 3) {
+      ++offered;
+      ExpectSameFeatures(line, offset, kReadings[offered % 3], taken, DescribeStarredItem);
+    }
+    EXPECT_TRUE(item || taken == before) << ::testing::PrintToString(line);
+    const std::string bulleted = "  * " + line.substr(std::min(text, line.size()));
+    ExpectSameFeatures(bulleted, offered % 64, kReadings[0], bulletedTaken, DescribeStarredItem);
+    ExpectSameFeatures(testing::ToCodePage(bulleted, false), offered % 64, kReadings[3],
+                       bulletedTaken, DescribeStarredItem);
+    if (HasFailure()) {
+      return;
+    }
+  }
+  EXPECT_GT(items, 5u) << "the documents hold bulleted items";
+  EXPECT_GT(taken, items * 10) << taken << " of " << offered;
+  EXPECT_GT(bulletedTaken, lines.size()) << bulletedTaken << " of " << lines.size() * 2;
+}
+
+// Lines that begin after a margin with box drawing, or with a character next to it, and most of
+// them end with it, the rest random: the rules and rows the box drawn path takes, and the ones it
+// must leave alone.
+TEST(BoxDrawnLines, RandomRowsTheFastPathTakesAreDescribedAsDescribeLineDoes) {
+  static const std::string_view kEdges[] = {
+      "\xE2\x94\x82",   "\xE2\x94\x8C", "\xE2\x95\x90", "\xE2\x95\xBF", "\xE2\x94\x82 ",
+      "\xE2\x94\x82  ", "\xE2\x96\x80", "\xE2\x93\xBF", "\xE2\x94\x41", "\xE2\x94"};
+  std::mt19937 random(53);
+  std::size_t taken = 0;
+  for (int i = 0; i < 6000; ++i) {
+    std::string line = std::string(random() % 6, ' ');
+    line += kEdges[random() % std::size(kEdges)];
+    line += RandomLine(random);
+    if (random() % 4 != 0) {
+      line += kEdges[random() % 4];
+    }
+    line.append(random() % 3, random() % 2 == 0 ? ' ' : '\t');
+    for (const Reading& reading : kReadings) {
+      ExpectSameFeatures(line, random() % 200, reading, taken, DescribeBoxDrawnLine);
+    }
+    if (HasFailure()) {
+      return;
+    }
+  }
+  EXPECT_GT(taken, 1000u) << "the fast path takes some of these lines";
+}
+
+// The rules and rows of tables drawn with box drawing, as converters of documents draw them, and
+// the lines of prose and documents, which the path leaves alone.
+TEST(BoxDrawnLines, TablesAreDescribedAsDescribeLineDoesWhereverTheyLie) {
+  const std::vector<std::string> table = {
+      "   \xE2\x94\x8C\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80"
+      "\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80\xE2\x94\x90",
+      "   \xE2\x94\x82 \xD0\xBE\xD0\xBD             \xE2\x94\x82 346    \xE2\x94\x82 "
+      "\xD0\xBC\xD0\xBE\xD1\x80\xD0\xB5 \xD1\x80\xD0\xB0\xD0\xB1\xD0\xBE\xD1\x82\xD1\x83     "
+      "\xE2\x94\x82",
+      "   \xE2\x94\x82 \xD0\x93\xD0\x9B\xD0\x90\xD0\x92\xD0\x90 \xE2\x94\x82 IV \xE2\x94\x82",
+      "\xE2\x94\x82     346 \xE2\x94\x82 well-known \xE2\x94\x82  ",
+      "\xE2\x94\x82-  \xE2\x94\x82",
+      "\xE2\x94\x82 $(HOME) | \xE2\x94\x82\t",
+      "  \xE2\x94\x9C\xE2\x94\x80\xE2\x94\x80\xE2\x94\xBC\xE2\x94\x80\xE2\x94\x80\xE2\x94\xA4",
+      "  \xE2\x95\x94\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x97",
+      "  \xE2\x95\x91 Total:\t12 \xE2\x95\x91",
+      "  \xE2\x94\x94\xE2\x94\x80\xE2\x94\x80\xE2\x94\xB4\xE2\x94\x80\xE2\x94\x80\xE2\x94\x98"};
+  std::size_t taken = 0;
+  std::size_t offered = 0;
+  for (const std::string& line : table) {
+    for (std::size_t offset = 0; offset < 130; ++offset) {
+      ++offered;
+      ExpectSameFeatures(line, offset, kReadings[offset % 3], taken, DescribeBoxDrawnLine);
+    }
+  }
+  EXPECT_GT(taken * 10, offered * 8) << taken << " of " << offered;
+  std::size_t prose = 0;
+  for (const std::string& line : ProseLines()) {
+    ExpectSameFeatures(line, line.size() % 64, kReadings[0], prose, DescribeBoxDrawnLine);
+  }
+  EXPECT_EQ(prose, 0u) << "the lines of prose and documents are drawn without box drawing";
 }
 
 // Whether `content` has letters and none lowercase, each character's kind read by the reader: the

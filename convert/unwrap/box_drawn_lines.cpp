@@ -1,0 +1,90 @@
+// DescribeBoxDrawnLine. Why it gives what DescribeLine gives, step by step through DescribeLine,
+// for the lines it takes: UTF-8 text that, after a margin of spaces, begins and ends with a whole
+// character of box drawing, U+2500 to U+257F (0xE2, then 0x94 or 0x95, then a continuation byte),
+// and whose first word holds no hyphen.
+// - The margin: FindQuotePrefix finds the box drawing's lead byte, no quoting mark, so there is no
+//   prefix (where the mark is no space and no such byte); BlankBytes takes each space and stops
+//   at the lead byte, so the indent is the spaces' count and the text begins there.
+// - The first character is of the kind kOther (CharReader): the line opens with no letter, digit,
+//   dash, bullet or quotation mark, and so with no label, list marker (ListMarkerBytes looks for
+//   a bullet, a dash, '+', 'o', digits, a letter before ')', '(' or '['), Markdown list item,
+//   numbered link, section number, leading number or closing mark.
+// - The first word ends at the first space, as DescribeLine's loop finds it and the scan tells;
+//   with no hyphen in it the first chunk is the whole word.
+// - ReadLineShape is DescribeLine's own, called as DescribeLine calls it with no list marker.
+// - The end: the last character is of the kind kOther and neither a pilcrow nor a slash, so
+//   ClosingOf reads Closing::kOther; it is no opening mark; and it is no backslash, so there is no
+//   backslash break. The capitals are DescribeLine's own.
+#include "convert/unwrap/box_drawn_lines.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "convert/unwrap/character_kinds.h"
+#include "convert/unwrap/line_shapes.h"
+
+namespace linejoin {
+
+namespace {
+
+bool IsBlankByte(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Whether the three bytes at `at` of `text` are a character of box drawing.
+bool IsBoxDrawingAt(std::string_view text, std::size_t at) {
+  return text[at] == '\xE2' && (text[at + 1] == '\x94' || text[at + 1] == '\x95') &&
+         (static_cast<unsigned char>(text[at + 2]) & 0xC0) == 0x80;
+}
+
+constexpr std::size_t kBoxDrawingBytes = 3;
+
+}  // namespace
+
+bool DescribeBoxDrawnLine(std::string_view line, const LineScan& scan, const LineReading& reading,
+                          LineFeatures& features) {
+  if (!scan.facts || reading.script != Script::kUtf8 || reading.quoteMark == ' ' ||
+      reading.quoteMark == '\xE2') {
+    return false;
+  }
+  const std::size_t size = line.size();
+  const std::size_t start = scan.textStart - scan.begin;
+  if (size - start < kBoxDrawingBytes || !IsBoxDrawingAt(line, start)) {
+    return false;
+  }
+  std::size_t end = size;
+  while (IsBlankByte(line[end - 1])) {
+    --end;  // stops at the text's first character at the latest
+  }
+  if (end - start < kBoxDrawingBytes || !IsBoxDrawingAt(line, end - kBoxDrawingBytes)) {
+    return false;
+  }
+  const std::string_view content = line.substr(start, end - start);
+  const std::size_t wordEnd = std::min(scan.firstSpace - scan.textStart, content.size());
+  if (std::memchr(content.data(), '-', wordEnd) != nullptr) {
+    return false;
+  }
+  const bool countChars = reading.countChars;
+  const auto units = [countChars](std::size_t bytes, std::size_t continuations) {
+    return static_cast<std::uint32_t>(countChars ? bytes - continuations : bytes);
+  };
+  features = LineFeatures{};
+  features.blank = false;
+  features.trailingSpace = end < size;
+  features.hardBreak = size - end >= 2 && line[end] == ' ' && line[end + 1] == ' ';
+  features.indent = static_cast<std::uint32_t>(start);
+  features.contentStart = static_cast<std::uint32_t>(start);
+  // The margin and the trailing blanks hold no continuation byte.
+  features.length = static_cast<std::uint32_t>(start) + units(content.size(), scan.continuations);
+  features.firstWord = units(wordEnd, scan.wordContinuations);
+  features.firstChunk = features.firstWord;
+  features.oneWord = wordEnd == content.size();
+  const CharReader reader(content, reading.script);
+  ReadLineShape(content, reader, static_cast<std::uint32_t>(start), countChars, 0, features);
+  features.allCaps = IsCapitalsHeading(reader, content);
+  return true;
+}
+
+}  // namespace linejoin
