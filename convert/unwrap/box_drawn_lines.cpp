@@ -81,6 +81,10 @@ bool DescribeBoxDrawnLine(std::string_view line, const LineScan& scan, const Lin
   features.firstWord = units(wordEnd, scan.wordContinuations);
   features.firstChunk = features.firstWord;
   features.oneWord = wordEnd == content.size();
+  if (reading.lastWords) {
+    features.lastWord =
+        LastWordUnits(content, features.oneWord, features.firstWord, reading.countChars);
+  }
   const CharReader reader(content, reading.script);
   ReadLineShape(content, reader, static_cast<std::uint32_t>(start), countChars, 0, features);
   features.allCaps = IsCapitalsHeading(reader, content);

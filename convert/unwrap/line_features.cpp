@@ -302,6 +302,16 @@ SentenceGaps CountSentenceGaps(std::string_view line, Script script) {
   return counts;
 }
 
+std::uint32_t LastWordUnits(std::string_view content, bool oneWord, std::uint32_t firstWord,
+                            bool countChars) {
+  if (oneWord) {
+    return firstWord;
+  }
+  const auto* lastSpace = static_cast<const char*>(memrchr(content.data(), ' ', content.size()));
+  const auto lastStart = static_cast<std::size_t>(lastSpace - content.data()) + 1;
+  return Units(content.substr(lastStart), countChars);
+}
+
 LineReading ReadingOf(const TextConventions& conventions) {
   LineReading reading;
   reading.script = conventions.script;
@@ -391,16 +401,9 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
                             content[wordEnd - 1] == ':' && features.firstWord >= 4 &&
                             features.firstWord <= kLongestLabel;
   features.firstChunk = features.firstWord;
-  // The last word begins after the last space, as the first ends at the first; an address may be
-  // long, so the space is searched for many bytes at a time.
-  if (!reading.lastWords) {
-    features.lastWord = 0;
-  } else if (features.oneWord) {
-    features.lastWord = features.firstWord;
-  } else {
-    const auto* lastSpace = static_cast<const char*>(memrchr(content.data(), ' ', content.size()));
-    const auto lastStart = static_cast<std::size_t>(lastSpace - content.data()) + 1;
-    features.lastWord = Units(content.substr(lastStart), countChars);
+  if (reading.lastWords) {
+    features.lastWord =
+        LastWordUnits(content, features.oneWord, features.firstWord, reading.countChars);
   }
   // A greedy wrapper that breaks compound words does so after a hyphen with two letters before
   // it and two after it, maybe with another hyphen between them ("co-op", "jack-o-lantern", not

@@ -133,6 +133,12 @@ struct LineReading {
 // The reading of the lines of a text with these conventions.
 LineReading ReadingOf(const TextConventions& conventions);
 
+// The length of the last word of `content` (a line's text from its first to its last non-blank
+// byte), in the counting unit: after its last space, or `firstWord` where it is `oneWord`. An
+// address may be long, so the space is searched for many bytes at a time.
+std::uint32_t LastWordUnits(std::string_view content, bool oneWord, std::uint32_t firstWord,
+                            bool countChars);
+
 // Describes `line` (without its line break or a byte-order mark) into `features`, which it sets
 // whole: callers keep the record in place.
 void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features);

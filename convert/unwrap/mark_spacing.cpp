@@ -55,9 +55,13 @@ constexpr ByteSet MarkBytesOf(Script script) {
 constexpr ByteSet kUtf8MarkBytes = MarkBytesOf(Script::kUtf8);
 constexpr ByteSet kCodePageMarkBytes = MarkBytesOf(Script::kWindows1251);
 
+// Without a branch a byte: the eight looks are or-ed as numbers.
 bool AnyMarkInEight(const unsigned char* bytes, const ByteSet& marks) {
-  return marks[bytes[0]] | marks[bytes[1]] | marks[bytes[2]] | marks[bytes[3]] | marks[bytes[4]] |
-         marks[bytes[5]] | marks[bytes[6]] | marks[bytes[7]];
+  unsigned any = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    any |= static_cast<unsigned>(marks[bytes[i]]);
+  }
+  return any != 0;
 }
 
 // The first byte from `at` on that may begin a mark, or the end. Every other byte is a step of one

@@ -69,24 +69,6 @@ Closing PlainClosing(std::string_view content, Script script) {
   return cyrillic ? Closing::kLetter : Closing::kOther;
 }
 
-// The last word begins after the last space, as DescribeLine finds it; its continuation bytes
-// are counted over it alone.
-std::uint32_t LastWordUnits(std::string_view content, std::size_t wordEnd, std::uint32_t firstWord,
-                            bool countChars) {
-  if (wordEnd == content.size()) {
-    return firstWord;
-  }
-  const auto* lastSpace = static_cast<const char*>(memrchr(content.data(), ' ', content.size()));
-  const auto lastStart = static_cast<std::size_t>(lastSpace - content.data()) + 1;
-  std::size_t continuations = 0;
-  if (countChars) {
-    for (std::size_t at = lastStart; at < content.size(); ++at) {
-      continuations += (static_cast<unsigned char>(content[at]) & 0xC0) == 0x80;
-    }
-  }
-  return static_cast<std::uint32_t>(content.size() - lastStart - continuations);
-}
-
 }  // namespace
 
 bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineReading& reading,
@@ -139,7 +121,8 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   features.firstWord = units(wordEnd, scan.wordContinuations);
   features.firstChunk = features.firstWord;
   if (reading.lastWords) {
-    features.lastWord = LastWordUnits(content, wordEnd, features.firstWord, reading.countChars);
+    features.lastWord =
+        LastWordUnits(content, wordEnd == content.size(), features.firstWord, reading.countChars);
   }
   features.oneWord = wordEnd == content.size();
   features.widestGap = 1;

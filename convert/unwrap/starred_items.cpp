@@ -77,6 +77,9 @@ bool DescribeStarredItem(std::string_view line, const LineScan& scan, const Line
   features.opening = Opening::kBullet;
   features.firstWord = 1;
   features.firstChunk = 1;
+  if (reading.lastWords) {
+    features.lastWord = LastWordUnits(content, false, 1, reading.countChars);
+  }
   features.listItem = true;
   features.markdownListItem = true;
   features.hangIndent = static_cast<std::uint32_t>(start + kMarkerBytes);
