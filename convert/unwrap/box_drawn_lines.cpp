@@ -24,14 +24,11 @@
 
 #include "convert/unwrap/character_kinds.h"
 #include "convert/unwrap/line_shapes.h"
+#include "convert/unwrap/plain_lines.h"
 
 namespace linejoin {
 
 namespace {
-
-bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t';
-}
 
 // Whether the three bytes at `at` of `text` are a character of box drawing.
 bool IsBoxDrawingAt(std::string_view text, std::size_t at) {
@@ -70,14 +67,7 @@ bool DescribeBoxDrawnLine(std::string_view line, const LineScan& scan, const Lin
   const auto units = [countChars](std::size_t bytes, std::size_t continuations) {
     return static_cast<std::uint32_t>(countChars ? bytes - continuations : bytes);
   };
-  features = LineFeatures{};
-  features.blank = false;
-  features.trailingSpace = end < size;
-  features.hardBreak = size - end >= 2 && line[end] == ' ' && line[end + 1] == ' ';
-  features.indent = static_cast<std::uint32_t>(start);
-  features.contentStart = static_cast<std::uint32_t>(start);
-  // The margin and the trailing blanks hold no continuation byte.
-  features.length = static_cast<std::uint32_t>(start) + units(content.size(), scan.continuations);
+  SetScannedBounds(line, start, end, scan, reading, features);
   features.firstWord = units(wordEnd, scan.wordContinuations);
   features.firstChunk = features.firstWord;
   features.oneWord = wordEnd == content.size();

@@ -25,6 +25,11 @@ enum class CharKind : std::uint8_t {
   kOther
 };
 
+// A space or a tab: the white space of margins and of a line's end.
+inline bool IsBlankByte(char c) {
+  return c == ' ' || c == '\t';
+}
+
 inline CharKind AsciiKind(unsigned char c) {
   if (c >= 'a' && c <= 'z') {
     return CharKind::kLower;

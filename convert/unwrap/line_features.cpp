@@ -39,10 +39,6 @@ std::uint32_t Units(std::string_view bytes, bool countChars) {
   return static_cast<std::uint32_t>(CountUtf8Chars(bytes));
 }
 
-bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t';
-}
-
 // The end of the number of at most three digits that begins at `at` of `text`: `at` itself
 // where none does. Longer numbers are years and amounts, not the numbers of items or sections.
 std::size_t NumberEnd(std::string_view text, std::size_t at) {

@@ -28,13 +28,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/unwrap/character_kinds.h"
+
 namespace linejoin {
 
 namespace {
-
-bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t';
-}
 
 // How `content` ends, where its last character is one that most lines of prose end in and
 // ClosingOf reads as itself alone: a letter or digit of ASCII, a Cyrillic letter (two bytes from
@@ -70,6 +68,21 @@ Closing PlainClosing(std::string_view content, Script script) {
 }
 
 }  // namespace
+
+void SetScannedBounds(std::string_view line, std::size_t start, std::size_t end,
+                      const LineScan& scan, const LineReading& reading, LineFeatures& features) {
+  const std::size_t size = line.size();
+  features = LineFeatures{};
+  features.blank = false;
+  features.trailingSpace = end < size;
+  features.hardBreak = size - end >= 2 && line[end] == ' ' && line[end + 1] == ' ';
+  features.indent = static_cast<std::uint32_t>(start);
+  features.contentStart = static_cast<std::uint32_t>(start);
+  // The margin and the trailing blanks hold no continuation byte.
+  const std::size_t text = end - start;
+  features.length =
+      static_cast<std::uint32_t>(start + (reading.countChars ? text - scan.continuations : text));
+}
 
 bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineReading& reading,
                        LineFeatures& features) {
@@ -109,14 +122,7 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   const auto units = [&reading](std::size_t bytes, std::size_t continuations) {
     return static_cast<std::uint32_t>(reading.countChars ? bytes - continuations : bytes);
   };
-  features = LineFeatures{};
-  features.blank = false;
-  features.trailingSpace = end < size;
-  features.hardBreak = size - end >= 2 && line[end] == ' ' && line[end + 1] == ' ';
-  features.indent = static_cast<std::uint32_t>(start);
-  features.contentStart = static_cast<std::uint32_t>(start);
-  // The margin and the trailing blanks hold no continuation byte.
-  features.length = static_cast<std::uint32_t>(start) + units(content.size(), scan.continuations);
+  SetScannedBounds(line, start, end, scan, reading, features);
   features.opening = first == CharKind::kLower ? Opening::kLowercase : Opening::kUppercase;
   features.firstWord = units(wordEnd, scan.wordContinuations);
   features.firstChunk = features.firstWord;

@@ -17,4 +17,10 @@ namespace linejoin {
 bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineReading& reading,
                        LineFeatures& features);
 
+// What every line a fast path reads off its scan shares, into `features` set afresh: it is not
+// blank, its text runs from `start` to `end` (the spaces and tabs after it are trailing blanks),
+// and its length is the margin's and the text's, whose continuation bytes the scan counted.
+void SetScannedBounds(std::string_view line, std::size_t start, std::size_t end,
+                      const LineScan& scan, const LineReading& reading, LineFeatures& features);
+
 }  // namespace linejoin

@@ -23,13 +23,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "convert/unwrap/character_kinds.h"
+#include "convert/unwrap/plain_lines.h"
+
 namespace linejoin {
 
 namespace {
-
-bool IsBlankByte(char c) {
-  return c == ' ' || c == '\t';
-}
 
 // The star and its space.
 constexpr std::size_t kMarkerBytes = 2;
@@ -64,16 +63,8 @@ bool DescribeStarredItem(std::string_view line, const LineScan& scan, const Line
   if (!IsLetter(first)) {
     return false;
   }
-  features = LineFeatures{};
-  features.blank = false;
-  features.trailingSpace = end < size;
-  features.hardBreak = size - end >= 2 && line[end] == ' ' && line[end + 1] == ' ';
-  features.indent = static_cast<std::uint32_t>(start);
-  features.contentStart = static_cast<std::uint32_t>(start);
-  // The margin, the marker and the trailing blanks hold no continuation byte.
-  const std::size_t units =
-      reading.countChars ? content.size() - scan.continuations : content.size();
-  features.length = static_cast<std::uint32_t>(start + units);
+  // The margin and the marker hold no continuation byte.
+  SetScannedBounds(line, start, end, scan, reading, features);
   features.opening = Opening::kBullet;
   features.firstWord = 1;
   features.firstChunk = 1;
