@@ -121,9 +121,12 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
   if (CutAtTheEdge(a, b, style)) {
     return BreakDecision::kJoinWithoutSpace;
   }
-  // A typesetter's hyphen stays where it broke the word, and so does a slash.
-  if (!a.trailingSpace && (a.closing == Closing::kTypesetHyphen ||
-                           (a.closing == Closing::kSlash && style.slashBreaks))) {
+  // A typesetter's hyphen stays where it broke the word, and so does a slash, but not in
+  // Markdown, which shows a break as a space: "`debian/` _package_" joined without it would run
+  // the path into the emphasis and change what renders.
+  const bool slashBreak =
+      a.closing == Closing::kSlash && style.slashBreaks && style.markup != Markup::kMarkdown;
+  if (!a.trailingSpace && (a.closing == Closing::kTypesetHyphen || slashBreak)) {
     return BreakDecision::kJoinWithoutSpace;
   }
   // A wrapper that breaks lines beside marks: "see (" + "page 4" in a text that writes "(page",

@@ -48,6 +48,9 @@ std::vector<DocumentCase> DocumentCases() {
   width48.width = 48;
   const std::string prose =
       "the keeper climbed the stairs each\nevening before the sun went down.\n";
+  const std::string paths =
+      "the keeper wrote the log at /var/lib/\nlighthouse/log each evening, and the\n"
+      "oil for the lamp in /usr/share/lamp/\noil before the sun went down.\n";
   return {
       {"continuation_margin_goes_with_the_break",
        "   the keeper climbed the stairs each\n   evening before the sun went down.\n",
@@ -254,6 +257,16 @@ std::vector<DocumentCase> DocumentCases() {
        "                            [Picture]\nthe keeper climbed the stairs each\nevening.\n",
        "                            [Picture]\nthe keeper climbed the stairs each evening.\n",
        width40},
+      // Paths broken after their slashes join without a space, but in Markdown, which shows a
+      // break as a space: there the space stays, or the path would run into what follows.
+      {"paths_broken_after_a_slash_join_whole", paths,
+       "the keeper wrote the log at /var/lib/lighthouse/log each evening, and the oil for the "
+       "lamp in /usr/share/lamp/oil before the sun went down.\n",
+       width40},
+      {"markdown_keeps_the_space_of_a_break_after_a_slash", paths,
+       "the keeper wrote the log at /var/lib/ lighthouse/log each evening, and the oil for the "
+       "lamp in /usr/share/lamp/ oil before the sun went down.\n",
+       markdown},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
