@@ -318,6 +318,11 @@ LineReading ReadingOf(const TextConventions& conventions) {
 }
 
 void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features) {
+  DescribeLine(line, reading, 0, 0, features);
+}
+
+void DescribeLine(std::string_view line, const LineReading& reading, std::size_t marginBytes,
+                  std::uint32_t marginColumns, LineFeatures& features) {
   features = LineFeatures{};
   const bool countChars = reading.countChars;
   std::size_t end = SpacesEndingAt(line, line.size());
@@ -329,11 +334,13 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   features.hardBreak = line.size() - end >= 2 && line[end] == ' ' && line[end + 1] == ' ';
   std::size_t start = 0;
   if (reading.quoteMark != '\0') {
-    const QuotePrefix prefix = FindQuotePrefix(line.substr(0, end), reading.quoteMark);
+    const QuotePrefix prefix =
+        FindQuotePrefix(line.substr(marginBytes, end - marginBytes), reading.quoteMark);
     features.quoteDepth = prefix.depth;
-    start = prefix.bytes;
+    start = prefix.depth > 0 ? marginBytes + prefix.bytes : prefix.bytes;
   }
-  const auto prefixColumns = static_cast<std::uint32_t>(start);
+  const auto prefixColumns =
+      static_cast<std::uint32_t>(start > marginBytes ? marginColumns + start - marginBytes : start);
   std::uint32_t columns = 0;
   // A browser may set a margin with no-break spaces too.
   const CharReader lineReader(line.substr(0, end), reading.script);

@@ -76,6 +76,7 @@ struct LineFeatures {
   bool hardBreak = false;             // ends in two spaces or a backslash: Markdown's line break
   bool endsWithOpeningMark = false;   // "see («": an opening bracket or quotation mark ends it
   bool opensWithClosingMark = false;  // "), and": a closing mark or punctuation, no ellipsis
+  bool quoteInItem = false;           // its quoting prefix is set in to a list item's text
   // Where the text after each of the first gaps of two spaces or more begins, in columns from the
   // line's start: a row's later cells.
   std::array<std::uint16_t, 3> columnStarts{};
@@ -142,6 +143,11 @@ std::uint32_t LastWordUnits(std::string_view content, bool oneWord, std::uint32_
 // Describes `line` (without its line break or a byte-order mark) into `features`, which it sets
 // whole: callers keep the record in place.
 void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features);
+// The same, with the quoting prefix read after the line's first `marginBytes` bytes, spaces and
+// tabs of `marginColumns` columns: a Markdown block quote inside a list item is set in to the
+// item's text.
+void DescribeLine(std::string_view line, const LineReading& reading, std::size_t marginBytes,
+                  std::uint32_t marginColumns, LineFeatures& features);
 // The same, returned; quoting prefixes of '>' are read.
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars);
 
