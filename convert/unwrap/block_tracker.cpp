@@ -37,9 +37,13 @@ bool BlockTracker::QuoteOpensInItem(std::uint32_t indent) const noexcept {
   return false;
 }
 
-// A block quote inside a list item leaves the item open; a fence inside it opens code.
+// A block quote inside a list item leaves the item open, and closes the items inside it whose
+// text it is not set in to; a fence inside it opens code.
 void BlockTracker::TrackQuoteInItem(const LineFeatures& line) {
   BlockState& s = state_;
+  while (s.lists > 0 && line.quoteMargin < s.listTextIndents[s.lists - 1]) {
+    --s.lists;
+  }
   s.previousBlank = line.blank;
   s.indentedCode = false;
   s.table = false;
@@ -62,7 +66,7 @@ void BlockTracker::TrackMarkdown(LineFeatures& line) {
     s.previousBlank = line.blank;
     return;
   }
-  if (line.quoteInItem) {
+  if (line.quoteMargin != 0) {
     TrackQuoteInItem(line);
     return;
   }

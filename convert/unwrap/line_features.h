@@ -76,7 +76,8 @@ struct LineFeatures {
   bool hardBreak = false;             // ends in two spaces or a backslash: Markdown's line break
   bool endsWithOpeningMark = false;   // "see («": an opening bracket or quotation mark ends it
   bool opensWithClosingMark = false;  // "), and": a closing mark or punctuation, no ellipsis
-  bool quoteInItem = false;           // its quoting prefix is set in to a list item's text
+  std::uint32_t quoteMargin = 0;      // columns before a quoting prefix set in to a list item's
+                                      // text; 0 for one at the margin
   // Where the text after each of the first gaps of two spaces or more begins, in columns from the
   // line's start: a row's later cells.
   std::array<std::uint16_t, 3> columnStarts{};

@@ -298,8 +298,9 @@ struct Unwrapper::State {
     const std::size_t mark = features.contentStart;
     if (features.quoteDepth == 0 && !features.blank && reading.quoteMark != '\0' &&
         text[mark] == reading.quoteMark && tracker.QuoteOpensInItem(features.indent)) {
-      DescribeLine(text, reading, mark, features.indent, features);
-      features.quoteInItem = true;
+      const std::uint32_t margin = features.indent;
+      DescribeLine(text, reading, mark, margin, features);
+      features.quoteMargin = margin;
     }
   }
 

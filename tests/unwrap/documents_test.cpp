@@ -206,6 +206,16 @@ std::vector<DocumentCase> DocumentCases() {
        "      > the keeper climbed the stairs each evening.\n\n"
        "- Another item:\n\n      > the keeper climbed the stairs\n      > each evening.\n",
        markdown},
+      // A quote set in to an item's text closes the items inside it: code is indented from the
+      // text of the item it is in.
+      {"markdown_quote_inside_an_item_closes_the_items_inside_it",
+       "- The keeper climbed the stairs.\n  -   He lit the lamp.\n\n"
+       "    > the keeper climbed the stairs\n    > each evening.\n\n"
+       "      the keeper climbed the stairs\n      each evening.\n",
+       "- The keeper climbed the stairs.\n  -   He lit the lamp.\n\n"
+       "    > the keeper climbed the stairs each evening.\n\n"
+       "      the keeper climbed the stairs\n      each evening.\n",
+       markdown},
       {"a_word_longer_than_the_width_joins_on_both_sides",
        "the keeper wrote down every rock at\nhttps://example.org/harbour/office/letters/keeper\n"
        "and left.\n",
