@@ -317,12 +317,8 @@ LineReading ReadingOf(const TextConventions& conventions) {
   return reading;
 }
 
-void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features) {
-  DescribeLine(line, reading, 0, 0, features);
-}
-
-void DescribeLine(std::string_view line, const LineReading& reading, std::size_t marginBytes,
-                  std::uint32_t marginColumns, LineFeatures& features) {
+void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features,
+                  std::size_t marginBytes, std::uint32_t marginColumns) {
   features = LineFeatures{};
   const bool countChars = reading.countChars;
   std::size_t end = SpacesEndingAt(line, line.size());

@@ -299,8 +299,8 @@ struct Unwrapper::State {
     if (features.quoteDepth == 0 && !features.blank && reading.quoteMark != '\0' &&
         text[mark] == reading.quoteMark && tracker.QuoteOpensInItem(features.indent)) {
       const std::uint32_t margin = features.indent;
-      DescribeLine(text, reading, mark, margin, features);
-      features.quoteMargin = margin;
+      DescribeLine(text, reading, features, mark, margin);
+      features.quoteMargin = static_cast<std::uint16_t>(margin);
     }
   }
 
