@@ -22,15 +22,52 @@ void BlockTracker::CloseListsLeftBy(const LineFeatures& line) {
   }
 }
 
+bool BlockTracker::QuoteOpensInItem(std::uint32_t indent) const noexcept {
+  const BlockState& s = state_;
+  // Inside code or HTML a mark is text, but for a fence that a quote inside an item opened.
+  if (!markdown_ || s.html || s.quoteDepth != 0 || (s.fenceMark != '\0' && s.fenceDepth == 0)) {
+    return false;
+  }
+  for (std::size_t level = s.lists; level > 0; --level) {
+    const std::uint32_t text = s.listTextIndents[level - 1];
+    if (text <= indent) {
+      return indent < text + kCodeIndent;
+    }
+  }
+  return false;
+}
+
+// A block quote inside a list item leaves the item open, and closes the items inside it whose
+// text it is not set in to; a fence inside it opens code.
+void BlockTracker::TrackQuoteInItem(const LineFeatures& line) {
+  BlockState& s = state_;
+  while (s.lists > 0 && line.quoteMargin < s.listTextIndents[s.lists - 1]) {
+    --s.lists;
+  }
+  s.previousBlank = line.blank;
+  s.indentedCode = false;
+  s.table = false;
+  s.rowsEndInBreaks = false;
+  if (line.fenceMark != '\0') {
+    s.fenceMark = line.fenceMark;
+    s.fenceLength = line.fenceLength;
+    s.fenceDepth = line.quoteDepth;
+  }
+}
+
 void BlockTracker::TrackMarkdown(LineFeatures& line) {
   BlockState& s = state_;
   if (s.fenceMark != '\0') {
     line.preformatted = true;
     if (line.fenceMark == s.fenceMark && line.fenceLength >= s.fenceLength &&
-        line.quoteDepth == s.quoteDepth) {
+        line.quoteDepth == s.fenceDepth) {
       s.fenceMark = '\0';
     }
     s.previousBlank = line.blank;
+    return;
+  }
+  if (line.quoteMargin != 0) {
+    TrackQuoteInItem(line);
     return;
   }
   if (line.quoteDepth != s.quoteDepth) {
@@ -70,6 +107,7 @@ void BlockTracker::TrackMarkdown(LineFeatures& line) {
   if (line.fenceMark != '\0') {
     s.fenceMark = line.fenceMark;
     s.fenceLength = line.fenceLength;
+    s.fenceDepth = line.quoteDepth;
   }
   // A tag of no block's name opens one only where no paragraph goes on.
   s.html = line.opensHtml || (line.htmlTagAlone && afterBlank);

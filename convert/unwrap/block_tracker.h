@@ -15,6 +15,7 @@ namespace linejoin {
 struct BlockState {
   char fenceMark = '\0';  // '`' or '~' while a fence is open
   std::uint8_t fenceLength = 0;
+  std::uint8_t fenceDepth = 0;  // the quoting depth of the fence's lines
   std::uint8_t quoteDepth = 0;  // of the line before
   bool previousBlank = true;
   bool indentedCode = false;
@@ -51,9 +52,14 @@ class BlockTracker {
   }
   const BlockState& State() const noexcept { return state_; }
 
+  // Whether a quoting mark `indent` columns in, past the three of the margin, opens a block quote
+  // inside a list item: within three columns of the text of the item that the line stays in.
+  bool QuoteOpensInItem(std::uint32_t indent) const noexcept;
+
  private:
   void TrackMarkdown(LineFeatures& line);
   void CloseListsLeftBy(const LineFeatures& line);
+  void TrackQuoteInItem(const LineFeatures& line);
   void TrackCells(LineFeatures& line);
 
   bool markdown_;

@@ -317,7 +317,8 @@ LineReading ReadingOf(const TextConventions& conventions) {
   return reading;
 }
 
-void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features) {
+void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features,
+                  std::size_t marginBytes, std::uint32_t marginColumns) {
   features = LineFeatures{};
   const bool countChars = reading.countChars;
   std::size_t end = SpacesEndingAt(line, line.size());
@@ -329,11 +330,13 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   features.hardBreak = line.size() - end >= 2 && line[end] == ' ' && line[end + 1] == ' ';
   std::size_t start = 0;
   if (reading.quoteMark != '\0') {
-    const QuotePrefix prefix = FindQuotePrefix(line.substr(0, end), reading.quoteMark);
+    const QuotePrefix prefix =
+        FindQuotePrefix(line.substr(marginBytes, end - marginBytes), reading.quoteMark);
     features.quoteDepth = prefix.depth;
-    start = prefix.bytes;
+    start = prefix.depth > 0 ? marginBytes + prefix.bytes : prefix.bytes;
   }
-  const auto prefixColumns = static_cast<std::uint32_t>(start);
+  const auto prefixColumns =
+      static_cast<std::uint32_t>(start > marginBytes ? marginColumns + start - marginBytes : start);
   std::uint32_t columns = 0;
   // A browser may set a margin with no-break spaces too.
   const CharReader lineReader(line.substr(0, end), reading.script);

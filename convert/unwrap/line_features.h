@@ -39,6 +39,8 @@ enum class Closing : std::uint8_t {
 struct LineFeatures {
   bool blank = true;
   std::uint8_t quoteDepth = 0;        // the marks of a quoting prefix: "> > " is 2
+  std::uint16_t quoteMargin = 0;      // columns before a prefix set in to a list item's text; 0
+                                      // for one at the margin
   std::uint32_t indent = 0;           // spaces and tabs after the prefix, in columns (a tab to 4)
   std::uint32_t contentStart = 0;     // bytes before the text: what a join drops of a continuation
   std::uint32_t length = 0;           // in the counting unit, prefix and indent included, trailing
@@ -140,8 +142,11 @@ std::uint32_t LastWordUnits(std::string_view content, bool oneWord, std::uint32_
                             bool countChars);
 
 // Describes `line` (without its line break or a byte-order mark) into `features`, which it sets
-// whole: callers keep the record in place.
-void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features);
+// whole: callers keep the record in place. The quoting prefix is read after the line's first
+// `marginBytes` bytes, spaces and tabs of `marginColumns` columns: a Markdown block quote inside a
+// list item is set in to the item's text.
+void DescribeLine(std::string_view line, const LineReading& reading, LineFeatures& features,
+                  std::size_t marginBytes = 0, std::uint32_t marginColumns = 0);
 // The same, returned; quoting prefixes of '>' are read.
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars);
 

@@ -294,6 +294,14 @@ struct Unwrapper::State {
     if (!fast) {
       DescribeLine(text, reading, features);
     }
+    // Markdown sets a block quote inside a list item in to the item's text, past the margin.
+    const std::size_t mark = features.contentStart;
+    if (features.quoteDepth == 0 && !features.blank && reading.quoteMark != '\0' &&
+        text[mark] == reading.quoteMark && tracker.QuoteOpensInItem(features.indent)) {
+      const std::uint32_t margin = features.indent;
+      DescribeLine(text, reading, features, mark, margin);
+      features.quoteMargin = static_cast<std::uint16_t>(margin);
+    }
   }
 
   // Describes `line` into `features`, in the ring where it stays; returns whether it is a plain

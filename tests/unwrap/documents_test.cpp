@@ -190,6 +190,35 @@ std::vector<DocumentCase> DocumentCases() {
        "evening before the sun went down  \n"
        "lamp| 3| the lamp of the house  \n[keeper](https://example.org/pool/keeper)| 9| log\n",
        markdown},
+      // A block quote inside a list item is set in to the item's text, up to three columns
+      // past it; four columns past it, the marks open code. A fence inside the quote holds code
+      // too, and the item goes on after the quote.
+      {"markdown_quote_inside_an_item_keeps_its_prefix_once",
+       "- The keeper climbed the stairs each\n  evening.\n\n"
+       "    > the keeper climbed the stairs each\n    > evening before the sun went down.\n"
+       "    >\n    > ```\n    > the keeper\n    > climbed\n    > ```\n\n"
+       "  Then he lit the lamp that warned\n  ships.\n\n"
+       "  - The keeper climbed the stairs.\n\n      > the keeper climbed the stairs\n"
+       "      > each evening.\n\n"
+       "- Another item:\n\n      > the keeper climbed the stairs\n      > each evening.\n",
+       "- The keeper climbed the stairs each evening.\n\n"
+       "    > the keeper climbed the stairs each evening before the sun went down.\n"
+       "    >\n    > ```\n    > the keeper\n    > climbed\n    > ```\n\n"
+       "  Then he lit the lamp that warned ships.\n\n"
+       "  - The keeper climbed the stairs.\n\n"
+       "      > the keeper climbed the stairs each evening.\n\n"
+       "- Another item:\n\n      > the keeper climbed the stairs\n      > each evening.\n",
+       markdown},
+      // A quote set in to an item's text closes the items inside it: code is indented from the
+      // text of the item it is in.
+      {"markdown_quote_inside_an_item_closes_the_items_inside_it",
+       "- The keeper climbed the stairs.\n  -   He lit the lamp.\n\n"
+       "    > the keeper climbed the stairs\n    > each evening.\n\n"
+       "      the keeper climbed the stairs\n      each evening.\n",
+       "- The keeper climbed the stairs.\n  -   He lit the lamp.\n\n"
+       "    > the keeper climbed the stairs each evening.\n\n"
+       "      the keeper climbed the stairs\n      each evening.\n",
+       markdown},
       {"a_word_longer_than_the_width_joins_on_both_sides",
        "the keeper wrote down every rock at\nhttps://example.org/harbour/office/letters/keeper\n"
        "and left.\n",
