@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -62,6 +63,7 @@ struct ByteStepper {
   std::size_t run = 0;  // spaces in a row before the next byte
   std::size_t column = 0;
   std::size_t cells = 0;
+  bool cellClosed = false;  // the last pass ended with a cell's bar, not at a byte to read
 
   // Reads the byte at `at`; returns where the next byte to read is.
   std::size_t Step(std::size_t at) {
@@ -171,11 +173,7 @@ struct ByteStepper {
     const auto bits = [](__m128i found) { return static_cast<unsigned>(_mm_movemask_epi8(found)); };
     const unsigned spaces = bits(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')));
     if (run >= 2) {
-      const auto more = static_cast<unsigned>(__builtin_ctz(~spaces));  // 16 where all are
-      run += more;
-      scan.widestGap = std::max(scan.widestGap, run);
-      column += more;
-      return more;
+      return LengthenGap(at, spaces);
     }
     if (scan.ruleBytesOnly) {
       return 0;
@@ -187,8 +185,9 @@ struct ByteStepper {
     const unsigned pairs = spaces & ((spaces << 1) | static_cast<unsigned>(run));
     const unsigned notable = marks | pairs;
     const unsigned bytes = notable == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(notable));
+    const bool gapOpens = bytes < 16 && ((marks >> bytes) & 1) == 0;  // the second of two spaces
     if (bytes == 0) {
-      return 0;
+      return gapOpens ? OpenGap(at, spaces) : 0;
     }
     const unsigned passed = (1u << bytes) - 1;
     if ((spaces & passed) != 0) {
@@ -198,6 +197,57 @@ struct ByteStepper {
     // Continuation bytes, 0x80 to 0xBF, are the signed bytes below -64.
     const unsigned continuations = countChars ? bits(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))) : 0;
     column += bytes - BitsSet16(continuations & passed);
+    return gapOpens ? bytes + OpenGap(at + bytes, spaces >> bytes) : bytes;
+  }
+
+  // A gap of spaces as a table's cells are padded, read at once. At `at`, the second of two
+  // spaces in a row (run is 1), whose sixteen bytes' spaces from `at` on are `spaces`: as Step
+  // reads it, it makes the run two, a wide gap unless a sentence ends before its first space, and
+  // adds a column; the spaces after it only lengthen the run (LengthenGap). Returns the bytes it
+  // took.
+  std::size_t OpenGap(std::size_t at, unsigned spaces) {
+    ++column;
+    run = 2;
+    scan.widestGap = std::max(scan.widestGap, run);
+    scan.wideGaps += !EndsSentenceBefore(content, at - 1);
+    return 1 + LengthenGap(at + 1, spaces >> 1);
+  }
+
+  // Within a run of two spaces or more (run >= 2), the spaces from `at` on, `spaces` of them
+  // marked at the lowest bits, only lengthen it; the bar or box drawing after them, as a cell of a
+  // table ends, begins a column and is one (CloseCell). Returns the bytes it took.
+  std::size_t LengthenGap(std::size_t at, unsigned spaces) {
+    const auto more = static_cast<unsigned>(__builtin_ctz(~spaces));  // 16 where all are
+    run += more;
+    scan.widestGap = std::max(scan.widestGap, run);
+    column += more;
+    return more + CloseCell(at + more);
+  }
+
+  // After a gap of two spaces or more, a bar or a character of box drawing at `at`, as Step reads
+  // it: a column starts there, it adds one column, and the run of spaces ends. Any other byte, or
+  // none where the text ends, is left to Step. Returns the bytes it took.
+  std::size_t CloseCell(std::size_t at) {
+    if (at >= content.size()) {
+      return 0;
+    }
+    std::size_t bytes = 1;
+    if (content[at] == '|') {
+      ++scan.bars;
+      scan.ruleBytesOnly = false;
+    } else if (utf8 && content[at] == '\xE2' && at + 2 < content.size() &&
+               (content[at + 1] == '\x94' || content[at + 1] == '\x95')) {
+      scan.boxDrawing = true;
+      bytes = 3;
+    } else {
+      return 0;
+    }
+    ++column;
+    if (cells < scan.columnStarts.size()) {
+      scan.columnStarts[cells++] = column - 1;
+    }
+    run = 0;
+    cellClosed = true;
     return bytes;
   }
 #else
@@ -279,8 +329,8 @@ ByteScan ScanBytesInBlocks(std::string_view content, bool utf8, bool countChars)
     const std::size_t passed = stepper.SkipPlain(at);
     at += passed;
     // Short of sixteen, the byte there is one to read, or the first of a run that only adds
-    // columns.
-    if (passed < 16 && at < content.size()) {
+    // columns; after a cell's bar, it may be any, and the next pass looks at it first.
+    if (passed < 16 && !std::exchange(stepper.cellClosed, false) && at < content.size()) {
       const std::size_t columnsOnly = stepper.SkipColumnsOnly(at);
       at = columnsOnly > 0 ? at + columnsOnly : stepper.Step(at);
     }

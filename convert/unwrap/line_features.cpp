@@ -182,10 +182,43 @@ bool IsSignOfThreeBytes(std::string_view content, std::size_t at) {
          (static_cast<unsigned char>(content[at + 2]) & 0xC0) == 0x80;
 }
 
+// Of eight ASCII bytes (none from 0x80 on), the high bit of each byte from `low` to `high`: each
+// byte plus 0x80 - `low` reaches 0x80 where it is `low` or more, and no sum carries into the next
+// byte, as none reaches 0x100.
+std::uint64_t BytesBetween(std::uint64_t eight, unsigned char low, unsigned char high) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const std::uint64_t fromLow = eight + kOnes * (0x80 - low);
+  const std::uint64_t pastHigh = eight + kOnes * (0x80 - high - 1);
+  return fromLow & ~pastHigh & kHighBits;
+}
+
+// Eight bytes at `at` of `content` read at once where all are ASCII, as the rules of underscores
+// and the code that most lines in capitals are not are: false where one is a lowercase letter, or
+// where they are not all ASCII or `content` ends first; `letters` set where one is a capital.
+// Where it reads them, the loop below, a byte at a time, would find the same.
+bool EightAsciiWithoutLowercase(std::string_view content, std::size_t at, bool& read,
+                                bool& letters) {
+  read = false;
+  if (at + 8 > content.size()) {
+    return true;
+  }
+  std::uint64_t eight = 0;
+  std::memcpy(&eight, content.data() + at, sizeof eight);
+  if ((eight & 0x8080808080808080) != 0) {
+    return true;
+  }
+  read = true;
+  letters = letters || BytesBetween(eight, 'A', 'Z') != 0;
+  return BytesBetween(eight, 'a', 'z') == 0;
+}
+
 // Letters, and none lowercase: "CHAPTER IV", "ГЛАВА ПЕРВАЯ". The reader's kinds decide, but for
 // two kinds of character told apart by their bytes alone, as the reader reads them: ASCII, the
 // same in every script, whose letters are A to Z and a to z; and in UTF-8 the signs above, which
 // are no letters, so that the rules and rows of a table drawn with them are passed over unread.
+// `kEightAtOnce`: runs of ASCII are read eight bytes at a time (EightAsciiWithoutLowercase).
+template <bool kEightAtOnce>
 bool IsAllCaps(const CharReader& reader, std::string_view content) {
   bool letters = false;
   std::size_t length = 0;
@@ -193,6 +226,19 @@ bool IsAllCaps(const CharReader& reader, std::string_view content) {
     const auto c = static_cast<unsigned char>(content[at]);
     length = 1;
     if (c < 0x80) {
+      if constexpr (kEightAtOnce) {
+        // From a sign, a digit or an underscore: a space stands between words, and after a
+        // letter a lowercase one comes soon in most lines, each read sooner alone.
+        const bool letter = (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
+        bool read = false;
+        if (c != ' ' && !letter && !EightAsciiWithoutLowercase(content, at, read, letters)) {
+          return false;
+        }
+        if (read) {
+          length = 8;
+          continue;
+        }
+      }
       if (c >= 'a' && c <= 'z') {
         return false;
       }
@@ -247,7 +293,11 @@ constexpr std::size_t kLongestHeading = 120;
 }  // namespace
 
 bool IsCapitalsHeading(const CharReader& reader, std::string_view content) {
-  return content.size() <= kLongestHeading && IsAllCaps(reader, content);
+  return content.size() <= kLongestHeading && IsAllCaps<false>(reader, content);
+}
+
+bool IsCapitalsHeadingEightAtOnce(const CharReader& reader, std::string_view content) {
+  return content.size() <= kLongestHeading && IsAllCaps<true>(reader, content);
 }
 
 bool AddIndent(std::string_view text, std::uint32_t& columns) {
@@ -437,7 +487,7 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   // An ellipsis opens a line as often as it goes on from the word before it.
   features.opensWithClosingMark =
       IsClosingMark(reader, content, 0) && !content.starts_with("\xE2\x80\xA6");
-  features.allCaps = IsCapitalsHeading(reader, content);
+  features.allCaps = IsCapitalsHeadingEightAtOnce(reader, content);
 }
 
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars) {

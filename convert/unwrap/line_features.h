@@ -157,5 +157,8 @@ Closing ClosingOf(const CharReader& reader, std::string_view content);
 // An opening bracket or quotation mark after a space ends the text: "see («".
 bool EndsWithOpeningMark(const CharReader& reader, std::string_view content);
 bool IsCapitalsHeading(const CharReader& reader, std::string_view content);
+// The same, reading runs of ASCII eight bytes at a time: for the lines DescribeLine reads, rules
+// of underscores and code among them; on lines of prose the look costs more than it saves.
+bool IsCapitalsHeadingEightAtOnce(const CharReader& reader, std::string_view content);
 
 }  // namespace linejoin

@@ -255,7 +255,9 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
     features.closesStarredHeading = ClosesStarredHeading(content);
   }
   std::size_t textStart = listMarker;
-  if (textStart == 0) {
+  // A tag's gap is two blanks or a tab, which the scan counts as a gap of two columns or more: a
+  // text without one, as a table's rules and most rows of code are, has no tag to look for.
+  if (textStart == 0 && scan.widestGap >= 2) {
     textStart = TagTextStart(content);
   }
   if (textStart > 0 && textStart < content.size()) {

@@ -97,6 +97,37 @@ TEST(ByteScan, SkippingBlocksFindsWhatEachByteShows) {
   }
 }
 
+// Rows of tables, whose cells are padded to their bars: cells of every length about the sixteen
+// bytes read at a time, ending in a sentence's end or a word, padded by none to many spaces,
+// between bars of '|' or box drawing, with a tab or a character of three bytes that is no box
+// drawing where a bar may stand.
+TEST(ByteScan, TableRowsAreReadAsEachByteDoes) {
+  static const std::string_view kBars[] = {"|",  "\xE2\x94\x82", "\xE2\x95\x91",
+                                           "\t", "\xE2\x80\x94", "+"};
+  static const std::string_view kWords[] = {"name", "\xD0\x94\xD0\xB0\xD1\x82\xD0\xB0", "12.",
+                                            "x!",   "long_identifier_of_a_column",      "$(v)"};
+  std::mt19937 random(29);
+  for (int i = 0; i < 4000; ++i) {
+    std::string row(kBars[random() % 3]);
+    for (std::size_t cells = 1 + random() % 5; cells > 0; --cells) {
+      row.append(random() % 3, ' ');
+      for (std::size_t words = random() % 3; words > 0; --words) {
+        row += kWords[random() % std::size(kWords)];
+        row.append(random() % 2, ' ');
+      }
+      row.append(random() % 20, ' ');
+      row += kBars[random() % std::size(kBars)];
+    }
+    if (row.back() == '\t') {
+      row += 'z';
+    }
+    ExpectSameScan(row);
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
+}
+
 // Lines of prose and documents, each one and all of them as one long line, as a text without
 // breaks gives it.
 TEST(ByteScan, SkippingBlocksReadsProseAndDocumentsAsEachByteDoes) {

@@ -396,18 +396,24 @@ TEST(PlainLines, CapitalsAreReadAsTheReaderReadsEachCharacter) {
                                              "\xC1",
                                              "\xB8",
                                              "\xA3",
-                                             "\xFF"};
+                                             "\xFF",
+                                             "HEADING_OF",
+                                             "________",
+                                             "@[`{ 09-/",
+                                             "NOT lower"};
   std::mt19937 random(61);
   std::size_t capitals = 0;
   for (int i = 0; i < 20000; ++i) {
     std::string content;
-    for (std::size_t n = 1 + random() % 8; n > 0; --n) {
+    for (std::size_t n = 1 + random() % 12; n > 0; --n) {
       content += kTokens[random() % std::size(kTokens)];
     }
     for (const Script script : {Script::kUtf8, Script::kWindows1251, Script::kKoi8R}) {
       const bool expected = CapitalsReadByTheReader(content, script);
       capitals += expected ? 1 : 0;
       ASSERT_EQ(IsCapitalsHeading(CharReader(content, script), content), expected)
+          << ::testing::PrintToString(content) << " in script " << static_cast<int>(script);
+      ASSERT_EQ(IsCapitalsHeadingEightAtOnce(CharReader(content, script), content), expected)
           << ::testing::PrintToString(content) << " in script " << static_cast<int>(script);
     }
   }
@@ -418,7 +424,31 @@ TEST(PlainLines, CapitalsAreReadAsTheReaderReadsEachCharacter) {
       ASSERT_EQ(IsCapitalsHeading(CharReader(line, script), line),
                 CapitalsReadByTheReader(line, script))
           << ::testing::PrintToString(line);
+      ASSERT_EQ(IsCapitalsHeadingEightAtOnce(CharReader(line, script), line),
+                CapitalsReadByTheReader(line, script))
+          << ::testing::PrintToString(line);
     }
+  }
+}
+
+// A tagged line's text hangs after a short first word and a gap of two blanks or a tab, and
+// only there: the gap of exactly two spaces, one space, a tab, and a first word too long for a tag.
+TEST(PlainLines, TaggedLinesHangAfterAGapOfTwoBlanksOrATab) {
+  const struct {
+    std::string_view line;
+    std::uint32_t hangIndent;
+  } kCases[] = {
+      {"FILE  the file to read", 6},
+      {"  FILE   the file to read", 9},
+      {"FILE the file to read", 0},
+      {"FILE\tthe file to read", 5},
+      {"FILE \tthe file to read", 6},
+      {"averyveryverylongfirstwordx  text", 0},
+      {"\xD0\x94\xD0\xB0  \xD0\xB4\xD0\xB0", 4},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(DescribeLine(c.line, Script::kUtf8, true).hangIndent, c.hangIndent)
+        << ::testing::PrintToString(c.line);
   }
 }
 
