@@ -30,6 +30,13 @@ inline bool IsBlankByte(char c) {
   return c == ' ' || c == '\t';
 }
 
+// Whether the character that ends at `end` of UTF-8 `text` is one of Cyrillic's two-byte ones
+// (lead byte 0xD0 or 0xD1), which end most words of Russian prose.
+inline bool EndsWithUtf8Cyrillic(std::string_view text, std::size_t end) {
+  return end >= 2 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80 &&
+         (text[end - 2] == '\xD0' || text[end - 2] == '\xD1');
+}
+
 inline CharKind AsciiKind(unsigned char c) {
   if (c >= 'a' && c <= 'z') {
     return CharKind::kLower;

@@ -327,10 +327,7 @@ SentenceGaps CountSentenceGaps(std::string_view line, Script script) {
     // Most words end in a letter: no sentence ends there.
     const auto last = static_cast<unsigned char>(line[at - 1]);
     const bool latin = (last | 0x20) >= 'a' && (last | 0x20) <= 'z';
-    const bool cyrillic =
-        script == Script::kUtf8
-            ? (last & 0xC0) == 0x80 && at >= 2 && (line[at - 2] == '\xD0' || line[at - 2] == '\xD1')
-            : last >= 0xC0;
+    const bool cyrillic = script == Script::kUtf8 ? EndsWithUtf8Cyrillic(line, at) : last >= 0xC0;
     if (latin || cyrillic) {
       continue;
     }

@@ -42,18 +42,14 @@ namespace {
 // ClosingOf reads the line.
 Closing PlainClosing(std::string_view content, Script script) {
   const auto last = static_cast<unsigned char>(content.back());
-  if ((last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z') ||
-      (last >= '0' && last <= '9')) {
-    return Closing::kLetter;
-  }
-  switch (last) {
-    case '.':
-    case '!':
-    case '?':
-    case ':':
+  switch (AsciiKind(last)) {
+    case CharKind::kLower:
+    case CharKind::kUpper:
+    case CharKind::kDigit:
+      return Closing::kLetter;
+    case CharKind::kSentenceEnd:
       return Closing::kSentenceEnd;
-    case ',':
-    case ';':
+    case CharKind::kComma:
       return Closing::kComma;
     default:
       break;
@@ -61,10 +57,7 @@ Closing PlainClosing(std::string_view content, Script script) {
   if (script != Script::kUtf8) {
     return last >= 0xC0 ? Closing::kLetter : Closing::kOther;
   }
-  const bool cyrillic =
-      (last & 0xC0) == 0x80 && content.size() >= 2 &&
-      (content[content.size() - 2] == '\xD0' || content[content.size() - 2] == '\xD1');
-  return cyrillic ? Closing::kLetter : Closing::kOther;
+  return EndsWithUtf8Cyrillic(content, content.size()) ? Closing::kLetter : Closing::kOther;
 }
 
 }  // namespace
