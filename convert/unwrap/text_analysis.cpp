@@ -15,6 +15,7 @@
 #include "convert/text/line_splitter.h"
 #include "convert/text/utf8.h"
 #include "convert/unwrap/box_drawn_lines.h"
+#include "convert/unwrap/code_words.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/line_utf8_check.h"
@@ -269,8 +270,10 @@ struct TextAnalyzer::State {
         CountMarkSpacing(content, script, marks);
       }
     }
+    bool opensInCode = false;
     if (!features.blank) {
       const std::string_view content = text.substr(features.contentStart);
+      opensInCode = FirstWordLooksLikeCode(content);
       // Markdown's own blocks stand at most three spaces in; deeper, they are examples of it.
       headings += features.markdownBlock && content.starts_with('#') && features.indent <= 3;
       links += content.find("](") != std::string_view::npos;
@@ -291,10 +294,11 @@ struct TextAnalyzer::State {
       }
       features = LineFeatures{};
     }
-    Count(features, tooLong ? kLongestCounted : text.size(), start);
+    Count(features, opensInCode, tooLong ? kLongestCounted : text.size(), start);
   }
 
-  void Count(const LineFeatures& line, std::size_t bytes, std::uint64_t start) {
+  // `opensInCode`: the line's first word is a program's (FirstWordLooksLikeCode).
+  void Count(const LineFeatures& line, bool opensInCode, std::size_t bytes, std::uint64_t start) {
     parts.Line(start, line.blank,
                !line.blank && !line.listItem && !line.tableRow && LaidOutByHand(line));
     if (!line.blank) {
@@ -311,7 +315,7 @@ struct TextAnalyzer::State {
       indentedStartPending = false;
     }
     if (havePrevious) {
-      CountPair(previous, line);
+      CountPair(previous, line, opensInCode);
     }
     previousIndentedAfterFlat =
         !line.blank && line.indent > 0 && (!havePrevious || previous.indent == 0);
@@ -370,7 +374,8 @@ struct TextAnalyzer::State {
     return line.widestGap >= 3 || line.tableRow || line.programText;
   }
 
-  void CountPair(const LineFeatures& a, const LineFeatures& b) {
+  // `code`: `b` opens with a program's word.
+  void CountPair(const LineFeatures& a, const LineFeatures& b, bool code) {
     if (!a.blank && b.blank) {
       ++blankRuns;
     }
@@ -397,9 +402,12 @@ struct TextAnalyzer::State {
     if (a.closing == Closing::kSentenceEnd && OpensSentence(b.opening)) {
       ++sentencePairs[length][word];
     }
-    // Rows of columns and program text were laid out by hand, not by the wrapper.
+    // Rows of columns and program text were laid out by hand, not by the wrapper; so was the line
+    // before a program's word (`find_package(Qt5Core`), in an example that no table or prompt
+    // marks.
     const bool byHand = LaidOutByHand(a) || LaidOutByHand(b);
-    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && !byHand) {
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && !byHand &&
+        !code) {
       ++continuing[length][word];
       ++flushContinuations;
     }

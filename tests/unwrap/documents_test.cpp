@@ -407,6 +407,24 @@ TEST(Documents, PaddedTableRowsAreNoJustifiedLines) {
   EXPECT_EQ(found.markup, Markup::kMarkdown);
 }
 
+// An example's program lines, which no prompt or table marks, may end early before a lowercase
+// one (`find_package(`): such breaks show nothing of how the prose was wrapped, greedily here.
+TEST(Documents, ProgramLinesShowNothingOfTheWrapper) {
+  testing::WrapStyle style;
+  style.width = 72;
+  std::string text = testing::WrapText(testing::RandomParagraphs(testing::EnglishWords(), 30, 7),
+                                       style, testing::Paragraphs::kBlankLines);
+  ASSERT_TRUE(AnalyzeText(text, {}).greedy);
+  for (int example = 0; example < 2; ++example) {
+    text +=
+        "\nfind_package(Qt4 4.7.0 REQUIRED) # the old lamps\n"
+        "find_package(Qt5Core 5.1.0 REQUIRED) # the new lamp\n";
+  }
+  const TextConventions found = AnalyzeText(text, {});
+  EXPECT_EQ(found.width, 72U);
+  EXPECT_TRUE(found.greedy);
+}
+
 TEST(Documents, RandomDocumentsComeOutAsTheirBlocksWereWritten) {
   std::mt19937 random(2026);
   for (int i = 0; i < 40; ++i) {
