@@ -193,12 +193,19 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
       (b.indent == 0 && (a.afterShortLine || IndentMarksParagraphs(conventions.layout)));
   // A line set deeper than the lines on both sides of it, that ends a sentence, is a block of its
   // own: a definition's text between two terms, a quotation between two paragraphs. One column
-  // in is a typesetter's first-line indent.
+  // in is a typesetter's first-line indent. A term may open in lowercase (`vendor`); its own text
+  // under it, as deep as the text above, shows it one, where a converter sets a definition's text
+  // a few columns under its term.
   const LineFeatures* above = context.before;
-  const bool setApart = above != nullptr && !above->blank &&
-                        a.indent >= above->indent + kShallowestHang && b.indent == above->indent &&
-                        a.closing == Closing::kSentenceEnd && OpensSentence(b.opening) &&
-                        !IndentMarksParagraphs(conventions.layout);
+  constexpr std::uint32_t kDefinitionIndentLeast = 3;
+  constexpr std::uint32_t kDefinitionIndentMost = 5;
+  const bool termWithText = c != nullptr && !c->blank && c->indent == a.indent &&
+                            a.indent >= b.indent + kDefinitionIndentLeast &&
+                            a.indent <= b.indent + kDefinitionIndentMost;
+  const bool setApart =
+      above != nullptr && !above->blank && a.indent >= above->indent + kShallowestHang &&
+      b.indent == above->indent && a.closing == Closing::kSentenceEnd &&
+      (OpensSentence(b.opening) || termWithText) && !IndentMarksParagraphs(conventions.layout);
   if ((b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent > a.indent ||
                         (b.indent < a.indent && b.listItem))) ||
       (b.indent < a.indent && (!firstOfBlock || setApart))) {

@@ -296,6 +296,14 @@ std::vector<DocumentCase> DocumentCases() {
        "the keeper wrote the log at /var/lib/ lighthouse/log each evening, and the oil for the "
        "lamp in /usr/share/lamp/ oil before the sun went down.\n",
        markdown},
+      // A converter sets a definition's text a few columns under its term, which may open in
+      // lowercase: the text's last line, full or not, ends before the next term.
+      {"definition_ends_before_a_lowercase_term",
+       "  vendor\n      the keeper climbed to the lamp.\n  condition\n"
+       "      the stairs he climbed each evening\n      before the sun went down.\n",
+       "  vendor\n      the keeper climbed to the lamp.\n  condition\n"
+       "      the stairs he climbed each evening before the sun went down.\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
