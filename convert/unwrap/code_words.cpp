@@ -5,10 +5,28 @@ namespace linejoin {
 
 bool FirstWordLooksLikeCode(std::string_view content) {
   // Slashes and angle brackets open paths and placeholders in prose too, and square brackets a
-  // browser's link numbers.
-  constexpr std::string_view kCodeMarks = "(){}_=$\\`";
-  const std::string_view word = content.substr(0, content.find_first_of(" \t"));
-  return word.find_first_of(kCodeMarks) != std::string_view::npos;
+  // browser's link numbers. The word is read a byte at a time: it is short, and this is asked of
+  // every line the analysis reads.
+  for (const char byte : content) {
+    switch (byte) {
+      case ' ':
+      case '\t':
+        return false;
+      case '(':
+      case ')':
+      case '{':
+      case '}':
+      case '_':
+      case '=':
+      case '$':
+      case '\\':
+      case '`':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
 }
 
 }  // namespace linejoin

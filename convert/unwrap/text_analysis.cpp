@@ -273,7 +273,9 @@ struct TextAnalyzer::State {
     bool opensInCode = false;
     if (!features.blank) {
       const std::string_view content = text.substr(features.contentStart);
-      opensInCode = FirstWordLooksLikeCode(content);
+      // Only the breaks before a lowercase line at the margin are read for the wrapper's habits.
+      opensInCode = features.opening == Opening::kLowercase && features.indent == 0 &&
+                    FirstWordLooksLikeCode(content);
       // Markdown's own blocks stand at most three spaces in; deeper, they are examples of it.
       headings += features.markdownBlock && content.starts_with('#') && features.indent <= 3;
       links += content.find("](") != std::string_view::npos;
