@@ -20,6 +20,7 @@
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/line_utf8_check.h"
 #include "convert/unwrap/mark_spacing.h"
+#include "convert/unwrap/option_dashes.h"
 #include "convert/unwrap/part_boundaries.h"
 #include "convert/unwrap/plain_lines.h"
 #include "convert/unwrap/space_runs.h"
@@ -125,8 +126,10 @@ struct TextAnalyzer::State {
   std::uint64_t spaceEnds = 0;    // lines that end in a space
   std::uint64_t slashBreaks = 0;  // lines ending in a slash that a word goes on from
   std::uint64_t slashesBeforeSpaces = 0;  // "/usr/share/ holds": a path ends in a slash in a line
-  std::uint64_t spacesInLines = 0;        // the gaps those slashes are counted among
-  std::uint64_t wordBreaks = 0;           // lines that a word goes on from, the slash breaks among
+  std::uint64_t optionBreaks = 0;   // lines ending in " --" that a lowercase word goes on from
+  DashCounts dashes;                // options and spaced dashes inside the sampled lines
+  std::uint64_t spacesInLines = 0;  // the gaps those slashes are counted among
+  std::uint64_t wordBreaks = 0;     // lines that a word goes on from, the slash breaks among
   // Marks of Markdown: fences, headings, and links in its own form.
   std::uint64_t fences = 0;
   char openFence = '\0';  // while the lines read are inside fenced code
@@ -268,6 +271,7 @@ struct TextAnalyzer::State {
         std::string_view content = text.substr(features.contentStart);
         content = content.substr(0, content.find_last_not_of(" \t") + 1);
         CountMarkSpacing(content, script, marks);
+        CountDashes(content, dashes);
       }
     }
     bool opensInCode = false;
@@ -338,6 +342,8 @@ struct TextAnalyzer::State {
     }
     const bool goesOn = b.opening == Opening::kLowercase || b.opening == Opening::kOther;
     slashBreaks += a.closing == Closing::kSlash && !a.trailingSpace && goesOn;
+    optionBreaks +=
+        a.closing == Closing::kSpacedDashes && !a.trailingSpace && b.opening == Opening::kLowercase;
     wordBreaks += !a.trailingSpace && goesOn;
     // A word no wrapper could break runs as far past the edge as it is long.
     if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && a.widestGap < 3 &&
@@ -1006,6 +1012,11 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
                                  static_cast<double>(std::max<std::uint64_t>(1, s.spacesInLines));
   found.gluedOpenings = GluesOpenings(s.marks);
   found.gluedClosings = GluesClosings(s.marks);
+  // A text of options ("--diff-filter", "-v") whose lines end in their dashes broke them there;
+  // one that spaces its dashes (" -- ", " - ") ends lines in those as prose does.
+  constexpr std::uint64_t kOptionsPerSpacedDash = 4;
+  found.optionBreaks =
+      s.optionBreaks >= 2 && s.dashes.options >= kOptionsPerSpacedDash * (s.dashes.spaced + 1);
   found.slashBreaks =
       (s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank) ||
       (s.slashBreaks >= 3 && s.slashBreaks > 2 * s.slashesBeforeSpaces) ||

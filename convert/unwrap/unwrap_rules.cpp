@@ -139,6 +139,12 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
        (b.opensWithClosingMark && style.gluedClosings))) {
     return BreakDecision::kJoinWithoutSpace;
   }
+  // A converter that breaks an option after its dashes ("--" + "diff-filter"), in a text whose
+  // options outnumber its spaced dashes, broke a word. Markdown shows a break as a space.
+  if (a.closing == Closing::kSpacedDashes && style.optionBreaks && !a.trailingSpace &&
+      style.markup != Markup::kMarkdown && StartsWithLetter(b)) {
+    return BreakDecision::kJoinWithoutSpace;
+  }
   // A wrapper that breaks after hyphens breaks after a dash of hyphens too: "anyway--" + "he".
   if (a.closing == Closing::kDashAfterWord && style.hyphenBreaks && !a.trailingSpace) {
     return BreakDecision::kJoinWithoutSpace;
@@ -306,7 +312,7 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   }
   // Dialogue opens after a sentence's end; a dash after an open sentence goes on with it.
   if ((b.opening == Opening::kDash && !b.dashBeforeLowercase && a.closing != Closing::kLetter &&
-       a.closing != Closing::kComma) ||
+       a.closing != Closing::kComma && a.closing != Closing::kSpacedDashes) ||
       (StandsAlone(b, width) && b.opening != Opening::kDash)) {
     return BreakDecision::kKeep;
   }

@@ -304,6 +304,22 @@ std::vector<DocumentCase> DocumentCases() {
        "  vendor\n      the keeper climbed to the lamp.\n  condition\n"
        "      the stairs he climbed each evening before the sun went down.\n",
        width40},
+      // A converter that breaks an option after its dashes, in a text of options, broke a word;
+      // a text that spaces its dashes ends lines in them as prose does.
+      {"option_broken_after_its_dashes_joins_whole",
+       "the keeper reads --name-only and --stat\nwith -v and -q each evening, and the --\n"
+       "diff-filter of the lamp with -c before\nthe sun went down.\n\n"
+       "he gives --stat and --name-only to the -\nq of the lamp.\n",
+       "the keeper reads --name-only and --stat with -v and -q each evening, and the "
+       "--diff-filter of the lamp with -c before the sun went down.\n\n"
+       "he gives --stat and --name-only to the -q of the lamp.\n",
+       width40},
+      {"spaced_dash_at_a_line_end_keeps_its_space",
+       "the keeper climbed the stairs -- each\nevening, as his father had, -- before\n"
+       "the sun went down, and lit the lamp --\nwhich no captain needed -- any more.\n",
+       "the keeper climbed the stairs -- each evening, as his father had, -- before the sun went "
+       "down, and lit the lamp -- which no captain needed -- any more.\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
