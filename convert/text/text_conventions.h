@@ -44,6 +44,8 @@ struct TextConventions {
   // It broke paths and addresses after a slash ("/dev/" + "mapper/"), to be joined without a
   // space.
   bool slashBreaks = false;
+  // It broke options after their dashes ("--" + "diff-filter"), to be joined without a space.
+  bool optionBreaks = false;
   // It cut words longer than a line (addresses) at the line's last column, where they run on,
   // rather than leaving them past the width.
   bool cutsLongWords = false;

@@ -133,6 +133,9 @@ Closing ClosingOf(const CharReader& reader, std::string_view content) {
     if (end - hyphens >= 2 && hyphens > 0 && IsLetter(reader.Before(hyphens, before))) {
       return Closing::kDashAfterWord;
     }
+    if (end - hyphens <= 2 && hyphens > 0 && IsBlankByte(content[hyphens - 1])) {
+      return Closing::kSpacedDashes;
+    }
   }
   if (last == CharKind::kDash && length == 3 && content.substr(end - 3) == "\xE2\x80\x90" &&
       end > 3) {

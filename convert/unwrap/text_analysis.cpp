@@ -15,10 +15,12 @@
 #include "convert/text/line_splitter.h"
 #include "convert/text/utf8.h"
 #include "convert/unwrap/box_drawn_lines.h"
+#include "convert/unwrap/code_words.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/line_utf8_check.h"
 #include "convert/unwrap/mark_spacing.h"
+#include "convert/unwrap/option_dashes.h"
 #include "convert/unwrap/part_boundaries.h"
 #include "convert/unwrap/plain_lines.h"
 #include "convert/unwrap/space_runs.h"
@@ -124,8 +126,10 @@ struct TextAnalyzer::State {
   std::uint64_t spaceEnds = 0;    // lines that end in a space
   std::uint64_t slashBreaks = 0;  // lines ending in a slash that a word goes on from
   std::uint64_t slashesBeforeSpaces = 0;  // "/usr/share/ holds": a path ends in a slash in a line
-  std::uint64_t spacesInLines = 0;        // the gaps those slashes are counted among
-  std::uint64_t wordBreaks = 0;           // lines that a word goes on from, the slash breaks among
+  std::uint64_t optionBreaks = 0;   // lines ending in " --" that a lowercase word goes on from
+  DashCounts dashes;                // options and spaced dashes inside the sampled lines
+  std::uint64_t spacesInLines = 0;  // the gaps those slashes are counted among
+  std::uint64_t wordBreaks = 0;     // lines that a word goes on from, the slash breaks among
   // Marks of Markdown: fences, headings, and links in its own form.
   std::uint64_t fences = 0;
   char openFence = '\0';  // while the lines read are inside fenced code
@@ -267,10 +271,15 @@ struct TextAnalyzer::State {
         std::string_view content = text.substr(features.contentStart);
         content = content.substr(0, content.find_last_not_of(" \t") + 1);
         CountMarkSpacing(content, script, marks);
+        CountDashes(content, dashes);
       }
     }
+    bool opensInCode = false;
     if (!features.blank) {
       const std::string_view content = text.substr(features.contentStart);
+      // Only the breaks before a lowercase line at the margin are read for the wrapper's habits.
+      opensInCode = features.opening == Opening::kLowercase && features.indent == 0 &&
+                    FirstWordLooksLikeCode(content);
       // Markdown's own blocks stand at most three spaces in; deeper, they are examples of it.
       headings += features.markdownBlock && content.starts_with('#') && features.indent <= 3;
       links += content.find("](") != std::string_view::npos;
@@ -291,10 +300,11 @@ struct TextAnalyzer::State {
       }
       features = LineFeatures{};
     }
-    Count(features, tooLong ? kLongestCounted : text.size(), start);
+    Count(features, opensInCode, tooLong ? kLongestCounted : text.size(), start);
   }
 
-  void Count(const LineFeatures& line, std::size_t bytes, std::uint64_t start) {
+  // `opensInCode`: the line's first word is a program's (FirstWordLooksLikeCode).
+  void Count(const LineFeatures& line, bool opensInCode, std::size_t bytes, std::uint64_t start) {
     parts.Line(start, line.blank,
                !line.blank && !line.listItem && !line.tableRow && LaidOutByHand(line));
     if (!line.blank) {
@@ -311,7 +321,7 @@ struct TextAnalyzer::State {
       indentedStartPending = false;
     }
     if (havePrevious) {
-      CountPair(previous, line);
+      CountPair(previous, line, opensInCode);
     }
     previousIndentedAfterFlat =
         !line.blank && line.indent > 0 && (!havePrevious || previous.indent == 0);
@@ -332,6 +342,8 @@ struct TextAnalyzer::State {
     }
     const bool goesOn = b.opening == Opening::kLowercase || b.opening == Opening::kOther;
     slashBreaks += a.closing == Closing::kSlash && !a.trailingSpace && goesOn;
+    optionBreaks +=
+        a.closing == Closing::kSpacedDashes && !a.trailingSpace && b.opening == Opening::kLowercase;
     wordBreaks += !a.trailingSpace && goesOn;
     // A word no wrapper could break runs as far past the edge as it is long.
     if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && a.widestGap < 3 &&
@@ -370,7 +382,8 @@ struct TextAnalyzer::State {
     return line.widestGap >= 3 || line.tableRow || line.programText;
   }
 
-  void CountPair(const LineFeatures& a, const LineFeatures& b) {
+  // `code`: `b` opens with a program's word.
+  void CountPair(const LineFeatures& a, const LineFeatures& b, bool code) {
     if (!a.blank && b.blank) {
       ++blankRuns;
     }
@@ -397,9 +410,12 @@ struct TextAnalyzer::State {
     if (a.closing == Closing::kSentenceEnd && OpensSentence(b.opening)) {
       ++sentencePairs[length][word];
     }
-    // Rows of columns and program text were laid out by hand, not by the wrapper.
+    // Rows of columns and program text were laid out by hand, not by the wrapper; so was the line
+    // before a program's word (`find_package(Qt5Core`), in an example that no table or prompt
+    // marks.
     const bool byHand = LaidOutByHand(a) || LaidOutByHand(b);
-    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && !byHand) {
+    if (b.opening == Opening::kLowercase && a.closing != Closing::kSentenceEnd && !byHand &&
+        !code) {
       ++continuing[length][word];
       ++flushContinuations;
     }
@@ -996,6 +1012,11 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
                                  static_cast<double>(std::max<std::uint64_t>(1, s.spacesInLines));
   found.gluedOpenings = GluesOpenings(s.marks);
   found.gluedClosings = GluesClosings(s.marks);
+  // A text of options ("--diff-filter", "-v") whose lines end in their dashes broke them there;
+  // one that spaces its dashes (" -- ", " - ") ends lines in those as prose does.
+  constexpr std::uint64_t kOptionsPerSpacedDash = 4;
+  found.optionBreaks =
+      s.optionBreaks >= 2 && s.dashes.options >= kOptionsPerSpacedDash * (s.dashes.spaced + 1);
   found.slashBreaks =
       (s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank) ||
       (s.slashBreaks >= 3 && s.slashBreaks > 2 * s.slashesBeforeSpaces) ||

@@ -139,6 +139,12 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
        (b.opensWithClosingMark && style.gluedClosings))) {
     return BreakDecision::kJoinWithoutSpace;
   }
+  // A converter that breaks an option after its dashes ("--" + "diff-filter"), in a text whose
+  // options outnumber its spaced dashes, broke a word. Markdown shows a break as a space.
+  if (a.closing == Closing::kSpacedDashes && style.optionBreaks && !a.trailingSpace &&
+      style.markup != Markup::kMarkdown && StartsWithLetter(b)) {
+    return BreakDecision::kJoinWithoutSpace;
+  }
   // A wrapper that breaks after hyphens breaks after a dash of hyphens too: "anyway--" + "he".
   if (a.closing == Closing::kDashAfterWord && style.hyphenBreaks && !a.trailingSpace) {
     return BreakDecision::kJoinWithoutSpace;
@@ -149,6 +155,29 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
                : BreakDecision::kJoinWithoutSpace;
   }
   return BreakDecision::kJoinWithSpace;
+}
+
+// A line `a` set deeper than the lines on both sides of it, that ends a sentence, is a block of
+// its own: a definition's text between two terms, a quotation between two paragraphs. One column
+// in is a typesetter's first-line indent. A term may open in lowercase (`vendor`); its own text
+// under it, as deep as the text above, shows it one, where a converter sets a definition's text a
+// few columns under its term.
+bool SetApart(const BreakContext& context, Layout layout) {
+  constexpr std::uint32_t kDefinitionIndentLeast = 3;
+  constexpr std::uint32_t kDefinitionIndentMost = 5;
+  const LineFeatures& a = context.a;
+  const LineFeatures& b = context.b;
+  const LineFeatures* above = context.before;
+  const LineFeatures* c = context.after;
+  if (above == nullptr || above->blank || a.indent < above->indent + kShallowestHang ||
+      b.indent != above->indent || a.closing != Closing::kSentenceEnd ||
+      IndentMarksParagraphs(layout)) {
+    return false;
+  }
+  const bool termWithText = c != nullptr && !c->blank && c->indent == a.indent &&
+                            a.indent >= b.indent + kDefinitionIndentLeast &&
+                            a.indent <= b.indent + kDefinitionIndentMost;
+  return OpensSentence(b.opening) || termWithText;
 }
 
 // A hyphen a line ends in is a compound's, broken there, only where the text's wrapper breaks so.
@@ -191,17 +220,9 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   const bool firstOfBlock =
       a.opensBlock ||
       (b.indent == 0 && (a.afterShortLine || IndentMarksParagraphs(conventions.layout)));
-  // A line set deeper than the lines on both sides of it, that ends a sentence, is a block of its
-  // own: a definition's text between two terms, a quotation between two paragraphs. One column
-  // in is a typesetter's first-line indent.
-  const LineFeatures* above = context.before;
-  const bool setApart = above != nullptr && !above->blank &&
-                        a.indent >= above->indent + kShallowestHang && b.indent == above->indent &&
-                        a.closing == Closing::kSentenceEnd && OpensSentence(b.opening) &&
-                        !IndentMarksParagraphs(conventions.layout);
   if ((b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent > a.indent ||
                         (b.indent < a.indent && b.listItem))) ||
-      (b.indent < a.indent && (!firstOfBlock || setApart))) {
+      (b.indent < a.indent && (!firstOfBlock || SetApart(context, conventions.layout)))) {
     return BreakDecision::kKeep;
   }
   // Lines of one word each, names, links or commands, with room left on them: a list. A wrapper
@@ -291,7 +312,7 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   }
   // Dialogue opens after a sentence's end; a dash after an open sentence goes on with it.
   if ((b.opening == Opening::kDash && !b.dashBeforeLowercase && a.closing != Closing::kLetter &&
-       a.closing != Closing::kComma) ||
+       a.closing != Closing::kComma && a.closing != Closing::kSpacedDashes) ||
       (StandsAlone(b, width) && b.opening != Opening::kDash)) {
     return BreakDecision::kKeep;
   }

@@ -296,6 +296,30 @@ std::vector<DocumentCase> DocumentCases() {
        "the keeper wrote the log at /var/lib/ lighthouse/log each evening, and the oil for the "
        "lamp in /usr/share/lamp/ oil before the sun went down.\n",
        markdown},
+      // A converter sets a definition's text a few columns under its term, which may open in
+      // lowercase: the text's last line, full or not, ends before the next term.
+      {"definition_ends_before_a_lowercase_term",
+       "  vendor\n      the keeper climbed to the lamp.\n  condition\n"
+       "      the stairs he climbed each evening\n      before the sun went down.\n",
+       "  vendor\n      the keeper climbed to the lamp.\n  condition\n"
+       "      the stairs he climbed each evening before the sun went down.\n",
+       width40},
+      // A converter that breaks an option after its dashes, in a text of options, broke a word;
+      // a text that spaces its dashes ends lines in them as prose does.
+      {"option_broken_after_its_dashes_joins_whole",
+       "the keeper reads --name-only and --stat\nwith -v and -q each evening, and the --\n"
+       "diff-filter of the lamp with -c before\nthe sun went down.\n\n"
+       "he gives --stat and --name-only to the -\nq of the lamp.\n",
+       "the keeper reads --name-only and --stat with -v and -q each evening, and the "
+       "--diff-filter of the lamp with -c before the sun went down.\n\n"
+       "he gives --stat and --name-only to the -q of the lamp.\n",
+       width40},
+      {"spaced_dash_at_a_line_end_keeps_its_space",
+       "the keeper climbed the stairs -- each\nevening, as his father had, -- before\n"
+       "the sun went down, and lit the lamp --\nwhich no captain needed -- any more.\n",
+       "the keeper climbed the stairs -- each evening, as his father had, -- before the sun went "
+       "down, and lit the lamp -- which no captain needed -- any more.\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
@@ -405,6 +429,24 @@ TEST(Documents, PaddedTableRowsAreNoJustifiedLines) {
   const TextConventions found = AnalyzeText(text, {});
   EXPECT_FALSE(found.justified);
   EXPECT_EQ(found.markup, Markup::kMarkdown);
+}
+
+// An example's program lines, which no prompt or table marks, may end early before a lowercase
+// one (`find_package(`): such breaks show nothing of how the prose was wrapped, greedily here.
+TEST(Documents, ProgramLinesShowNothingOfTheWrapper) {
+  testing::WrapStyle style;
+  style.width = 72;
+  std::string text = testing::WrapText(testing::RandomParagraphs(testing::EnglishWords(), 30, 7),
+                                       style, testing::Paragraphs::kBlankLines);
+  ASSERT_TRUE(AnalyzeText(text, {}).greedy);
+  for (int example = 0; example < 2; ++example) {
+    text +=
+        "\nfind_package(Qt4 4.7.0 REQUIRED) # the old lamps\n"
+        "find_package(Qt5Core 5.1.0 REQUIRED) # the new lamp\n";
+  }
+  const TextConventions found = AnalyzeText(text, {});
+  EXPECT_EQ(found.width, 72U);
+  EXPECT_TRUE(found.greedy);
 }
 
 TEST(Documents, RandomDocumentsComeOutAsTheirBlocksWereWritten) {
