@@ -275,6 +275,19 @@ std::vector<DocumentCase> DocumentCases() {
        "   7.5. Interaction with the keeper of the house\u00b6\n"
        "       The keeper climbed the stairs each evening before the sun.\n",
        width48},
+      // A browser's bar of links, its cells two spaces apart, takes what did not fit of its last
+      // cell to the bar's last line; a line that would have fitted, or one that more lines
+      // follow, is a row of its own.
+      {"bar_of_links_goes_on_to_its_wrapped_last_cell",
+       "   [1]Prev      [2]Next\n   The keeper's log  [3]Home  The new\n   harbour\n\nReferences\n",
+       "   [1]Prev      [2]Next\n   The keeper's log  [3]Home  The new harbour\n\nReferences\n",
+       width40},
+      {"bar_of_links_keeps_a_line_that_fitted_or_that_more_lines_follow",
+       "   The log  [1]Home  The new\n   harbour\n\n   The keeper's log  [2]Home  The new\n"
+       "   harbour\n   office\n",
+       "   The log  [1]Home  The new\n   harbour\n\n   The keeper's log  [2]Home  The new\n"
+       "   harbour\n   office\n",
+       width40},
       // A browser pads the lines of a table's cell to its width: the padding goes with a join.
       {"padding_before_a_joined_break_goes_with_it",
        "   the keeper climbed the stairs each   \n   evening before the sun had gone\t \n"
