@@ -98,11 +98,13 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
     return BlockVerdict::kKeep;
   }
   // A browser cuts a preformatted line longer than its width at the width, mid-word, and sets
-  // the rest at the start of the next line.
+  // the rest at the start of the next line. A line that ends a sentence there, before one that
+  // opens another, most likely ended so.
   const std::size_t cut = conventions.cutWidth;
+  const bool sentenceEnds = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
   if (cut != 0 && a.length == cut && b.length <= cut && b.indent == 0 && !b.listItem &&
-      !a.trailingSpace && !a.separator && !b.separator && conventions.markup != Markup::kMarkdown &&
-      !conventions.flowed) {
+      !a.trailingSpace && !a.separator && !b.separator && !sentenceEnds &&
+      conventions.markup != Markup::kMarkdown && !conventions.flowed) {
     return BlockVerdict::kCutGoesOn;
   }
   if (conventions.flowed) {

@@ -384,6 +384,37 @@ TEST(Documents, PreformattedLinesCutAtTheFullWidthJoinWhole) {
             "   the keeper climbed the stairs each evening before the sun went down.\n\n" + once);
 }
 
+// Beside prose set in a margin, as a browser sets it, two lines cut at one column past it show
+// where the browser cuts; beside prose at the flush margin they may end there by chance and stay.
+// A line that ends a sentence at that column, before a line that opens one, ended there.
+TEST(Documents, TwoCutLinesShowTheCutBesideAMargin) {
+  UnwrapOptions width40;
+  width40.width = 40;
+  std::string cut;
+  std::string whole;
+  for (int line = 0; line < 2; ++line) {
+    const std::string listing = "Keeper-" + std::to_string(line) +
+                                ": info: unpacking the-lamp_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    cut += listing.substr(0, 46) + "\n" + listing.substr(46) + "\n";
+    whole += listing + "\n";
+  }
+  const std::string prose =
+      "the keeper climbed the stairs each\nevening before the sun went down,\n"
+      "counting the steps as his father had\ncounted them, and lit the lamp.\n";
+  const std::string joined =
+      "the keeper climbed the stairs each evening before the sun went down, counting the steps "
+      "as his father had counted them, and lit the lamp.\n";
+  std::string margin;
+  for (std::size_t start = 0, end = 0; start < prose.size(); start = end + 1) {
+    end = prose.find('\n', start);
+    margin += "   " + prose.substr(start, end + 1 - start);
+  }
+  const std::string ended = "Keeper: the lamps of the harbour were all lit.\nThe keeper slept.\n";
+  EXPECT_EQ(UnwrapText(margin + "\n" + cut + ended, width40),
+            "   " + joined + "\n" + whole + ended);
+  EXPECT_EQ(UnwrapText(prose + "\n" + cut, width40), joined + "\n" + cut);
+}
+
 // format=flowed: a line that ends in a space goes on, every other one ends where it should, and
 // the signature's separator "-- " is never a soft break.
 TEST(Documents, FlowedTextJoinsExactlyByItsMark) {
