@@ -275,6 +275,17 @@ std::vector<DocumentCase> DocumentCases() {
        "   7.5. Interaction with the keeper of the house\u00b6\n"
        "       The keeper climbed the stairs each evening before the sun.\n",
        width48},
+      // lynx draws the bullets of the fourth and fifth levels with '#' and '@': an entry of a table
+      // of contents, its link numbered, hangs its lines under its text, as those of the levels
+      // above do; a shell's prompt stays program text.
+      {"fourth_level_bullet_before_a_link_hangs_its_lines",
+       "   # [16]6.3.2. The keeper of the house\n     and the lamp\n   # [17]6.3.3. Choices\n"
+       "   @ [18]6.3.3.1. The keeper of the lamp\n     house\n\n"
+       "   # ls -l /var/lib/keeper/lamp/of/the\n     house\n",
+       "   # [16]6.3.2. The keeper of the house and the lamp\n   # [17]6.3.3. Choices\n"
+       "   @ [18]6.3.3.1. The keeper of the lamp house\n\n"
+       "   # ls -l /var/lib/keeper/lamp/of/the\n     house\n",
+       width40},
       // A browser's bar of links, its cells two spaces apart, takes what did not fit of its last
       // cell to the bar's last line; a line that would have fitted, or one that more lines
       // follow, is a row of its own.
