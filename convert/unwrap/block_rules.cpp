@@ -74,6 +74,22 @@ bool GoesOnUnderOutdentedLine(const LineFeatures& a, const LineFeatures& b,
   return after == nullptr || after->blank || after->indent <= a.indent || after->indent == b.indent;
 }
 
+// A browser sets a bar of links as one row of cells two spaces apart ("Prev title  [42]Home  Next
+// title"); where the row is longer than its line, it takes the last cell, or the rest of it, to
+// the next line, which ends the bar: words that did not fit after the row with its gap.
+bool LastCellWrapped(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
+                     const TextConventions& conventions) {
+  if (conventions.justified || conventions.markup == Markup::kMarkdown || a.widestGap != 2 ||
+      a.wideGaps < 2 || b.widestGap > 1 || b.listItem || b.indent < a.indent ||
+      (b.opening != Opening::kUppercase && b.opening != Opening::kLowercase) ||
+      (after != nullptr && !after->blank)) {
+    return false;
+  }
+  const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
+  constexpr std::size_t kCellGap = 2;
+  return width > 0 && a.length <= width && a.length + kCellGap + (b.length - b.indent) > width;
+}
+
 }  // namespace
 
 BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
@@ -82,11 +98,13 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
     return BlockVerdict::kKeep;
   }
   // A browser cuts a preformatted line longer than its width at the width, mid-word, and sets
-  // the rest at the start of the next line.
+  // the rest at the start of the next line. A line that ends a sentence there, before one that
+  // opens another, most likely ended so.
   const std::size_t cut = conventions.cutWidth;
+  const bool sentenceEnds = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
   if (cut != 0 && a.length == cut && b.length <= cut && b.indent == 0 && !b.listItem &&
-      !a.trailingSpace && !a.separator && !b.separator && conventions.markup != Markup::kMarkdown &&
-      !conventions.flowed) {
+      !a.trailingSpace && !a.separator && !b.separator && !sentenceEnds &&
+      conventions.markup != Markup::kMarkdown && !conventions.flowed) {
     return BlockVerdict::kCutGoesOn;
   }
   if (conventions.flowed) {
@@ -156,6 +174,9 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   }
   if (markdown && MarkdownKeeps(a, b)) {
     return BlockVerdict::kKeep;
+  }
+  if (LastCellWrapped(a, b, after, conventions)) {
+    return BlockVerdict::kJoin;
   }
   const bool hanging =
       HangsFrom(a, b, conventions) || GoesOnUnderOutdentedLine(a, b, after, conventions);

@@ -62,8 +62,10 @@ bool ReadsAsProse(std::string_view content) {
 }
 
 bool IsProgramText(std::string_view content, const ByteScan& scan) {
-  if (content.starts_with("$ ") || content.starts_with("# ") || content.starts_with("#!") ||
-      content.starts_with("//") || content.starts_with("/*")) {
+  // "# [160]6.6.3.2. Title": lynx's bullet of a fourth level before a link it numbered, no prompt.
+  const bool linkedEntry = content.size() > 3 && content[2] == '[' && IsDigit(content[3]);
+  if (content.starts_with("$ ") || (content.starts_with("# ") && !linkedEntry) ||
+      content.starts_with("#!") || content.starts_with("//") || content.starts_with("/*")) {
     return true;
   }
   // "<?xml version=…?>", which some converters of XHTML print as the page's first line.
@@ -190,9 +192,11 @@ std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader, 
   std::size_t length = 0;
   const CharKind first = reader.At(0, length);
   std::size_t end = 0;
-  // Browsers draw the bullets of deeper levels, which they indent, with '+' and 'o'.
+  // Browsers draw the bullets of deeper levels, which they indent, with '+' and 'o', and lynx
+  // those of the fourth and fifth with '#' and '@'.
   if (first == CharKind::kBullet || first == CharKind::kDash ||
-      (indented && (content[0] == '+' || content[0] == 'o'))) {
+      (indented &&
+       (content[0] == '+' || content[0] == 'o' || content[0] == '#' || content[0] == '@'))) {
     end = length;
   } else {
     end = NumberMarkerEnd(content, reader);

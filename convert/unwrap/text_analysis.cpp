@@ -702,7 +702,7 @@ bool ParagraphsRunOnInBlocks(const std::array<std::uint32_t, kLongestCounted + 1
 // it (a browser cuts at its full width, its prose wraps short of it) that more such lines end at
 // than at all the lengths around it, and at least a few; 0 where none is.
 std::size_t CutWidth(const std::array<std::uint32_t, kLongestCounted + 1>& cutEnds,
-                     std::size_t width) {
+                     std::size_t width, bool proseInMargin) {
   // A few columns past the width lines may still be the wrapper's own, where the width was read
   // short of its edge; a browser's margins on both sides put its cuts further out, but not far.
   constexpr std::size_t kNearest = 5;
@@ -712,7 +712,11 @@ std::size_t CutWidth(const std::array<std::uint32_t, kLongestCounted + 1>& cutEn
   // length about as often; cut lines pile up at one.
   constexpr std::size_t kBelow = 4;
   constexpr std::size_t kAbove = 8;
+  // Where the prose is set in a margin, as a browser sets it, two lines cut at one column show
+  // the edge; elsewhere lines end together past the width by chance more often.
   constexpr std::uint32_t kFewestCuts = 5;
+  constexpr std::uint32_t kFewestCutsBesideMargin = 2;
+  const std::uint32_t fewest = proseInMargin ? kFewestCutsBesideMargin : kFewestCuts;
   if (width == 0 || nearest > farthest || farthest + kAbove >= kLongestCounted) {
     return 0;
   }
@@ -724,7 +728,7 @@ std::size_t CutWidth(const std::array<std::uint32_t, kLongestCounted + 1>& cutEn
   for (std::size_t length = peak - kBelow; length <= peak + kAbove; ++length) {
     around += length == peak ? 0 : cutEnds[length];
   }
-  return cutEnds[peak] >= kFewestCuts && cutEnds[peak] > around ? peak : 0;
+  return cutEnds[peak] >= fewest && cutEnds[peak] > around ? peak : 0;
 }
 
 // The slack that all but 3 % of the early breaks of these pairs stay within, up to `widest`.
@@ -1037,7 +1041,7 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
     const std::uint64_t cut = s.longWordEnds[found.width];
     found.cutsLongWords = cut >= 2 && cut > past && cut * kLengthsBelow > 2 * below;
   }
-  found.cutWidth = CutWidth(s.cutEnds, found.width);
+  found.cutWidth = CutWidth(s.cutEnds, found.width, s.marginContinuations > s.flushContinuations);
   // Soft breaks mark most lines, and few lines end in a space where their block ends.
   found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
                  (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;

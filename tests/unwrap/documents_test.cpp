@@ -275,6 +275,30 @@ std::vector<DocumentCase> DocumentCases() {
        "   7.5. Interaction with the keeper of the house\u00b6\n"
        "       The keeper climbed the stairs each evening before the sun.\n",
        width48},
+      // lynx draws the bullets of the fourth and fifth levels with '#' and '@': an entry of a table
+      // of contents, its link numbered, hangs its lines under its text, as those of the levels
+      // above do; a shell's prompt stays program text.
+      {"fourth_level_bullet_before_a_link_hangs_its_lines",
+       "   # [16]6.3.2. The keeper of the house\n     and the lamp\n   # [17]6.3.3. Choices\n"
+       "   @ [18]6.3.3.1. The keeper of the lamp\n     house\n\n"
+       "   # ls -l /var/lib/keeper/lamp/of/the\n     house\n",
+       "   # [16]6.3.2. The keeper of the house and the lamp\n   # [17]6.3.3. Choices\n"
+       "   @ [18]6.3.3.1. The keeper of the lamp house\n\n"
+       "   # ls -l /var/lib/keeper/lamp/of/the\n     house\n",
+       width40},
+      // A browser's bar of links, its cells two spaces apart, takes what did not fit of its last
+      // cell to the bar's last line; a line that would have fitted, or one that more lines
+      // follow, is a row of its own.
+      {"bar_of_links_goes_on_to_its_wrapped_last_cell",
+       "   [1]Prev      [2]Next\n   The keeper's log  [3]Home  The new\n   harbour\n\nReferences\n",
+       "   [1]Prev      [2]Next\n   The keeper's log  [3]Home  The new harbour\n\nReferences\n",
+       width40},
+      {"bar_of_links_keeps_a_line_that_fitted_or_that_more_lines_follow",
+       "   The log  [1]Home  The new\n   harbour\n\n   The keeper's log  [2]Home  The new\n"
+       "   harbour\n   office\n",
+       "   The log  [1]Home  The new\n   harbour\n\n   The keeper's log  [2]Home  The new\n"
+       "   harbour\n   office\n",
+       width40},
       // A browser pads the lines of a table's cell to its width: the padding goes with a join.
       {"padding_before_a_joined_break_goes_with_it",
        "   the keeper climbed the stairs each   \n   evening before the sun had gone\t \n"
@@ -393,6 +417,37 @@ TEST(Documents, PreformattedLinesCutAtTheFullWidthJoinWhole) {
   const std::string once = "keeper: info: unpacking the-lamp_4.13.13+dfsg-1\n~deb11u3.tar\n";
   EXPECT_EQ(UnwrapText(prose + once, width40),
             "   the keeper climbed the stairs each evening before the sun went down.\n\n" + once);
+}
+
+// Beside prose set in a margin, as a browser sets it, two lines cut at one column past it show
+// where the browser cuts; beside prose at the flush margin they may end there by chance and stay.
+// A line that ends a sentence at that column, before a line that opens one, ended there.
+TEST(Documents, TwoCutLinesShowTheCutBesideAMargin) {
+  UnwrapOptions width40;
+  width40.width = 40;
+  std::string cut;
+  std::string whole;
+  for (int line = 0; line < 2; ++line) {
+    const std::string listing = "Keeper-" + std::to_string(line) +
+                                ": info: unpacking the-lamp_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    cut += listing.substr(0, 46) + "\n" + listing.substr(46) + "\n";
+    whole += listing + "\n";
+  }
+  const std::string prose =
+      "the keeper climbed the stairs each\nevening before the sun went down,\n"
+      "counting the steps as his father had\ncounted them, and lit the lamp.\n";
+  const std::string joined =
+      "the keeper climbed the stairs each evening before the sun went down, counting the steps "
+      "as his father had counted them, and lit the lamp.\n";
+  std::string margin;
+  for (std::size_t start = 0, end = 0; start < prose.size(); start = end + 1) {
+    end = prose.find('\n', start);
+    margin += "   " + prose.substr(start, end + 1 - start);
+  }
+  const std::string ended = "Keeper: the lamps of the harbour were all lit.\nThe keeper slept.\n";
+  EXPECT_EQ(UnwrapText(margin + "\n" + cut + ended, width40),
+            "   " + joined + "\n" + whole + ended);
+  EXPECT_EQ(UnwrapText(prose + "\n" + cut, width40), joined + "\n" + cut);
 }
 
 // format=flowed: a line that ends in a space goes on, every other one ends where it should, and
