@@ -30,6 +30,11 @@ inline bool IsBlankByte(char c) {
   return c == ' ' || c == '\t';
 }
 
+// A letter of ASCII, whatever the process's locale: the marks of markup and options are ASCII.
+inline bool IsAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
 // Whether the character that ends at `end` of UTF-8 `text` is one of Cyrillic's two-byte ones
 // (lead byte 0xD0 or 0xD1), which end most words of Russian prose.
 inline bool EndsWithUtf8Cyrillic(std::string_view text, std::size_t end) {

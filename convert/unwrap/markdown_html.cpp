@@ -3,28 +3,21 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
+
+#include "convert/unwrap/character_kinds.h"
 
 namespace linejoin {
 
 namespace {
 
-bool IsAsciiLetter(char c) {
-  return std::isalpha(static_cast<unsigned char>(c)) != 0;
-}
-
 bool IsNameChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-';
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
+  return IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '-';
 }
 
 bool SameLetters(std::string_view name, std::string_view lower) {
   return name.size() == lower.size() &&
          std::equal(name.begin(), name.end(), lower.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
+           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
          });
 }
 
@@ -67,7 +60,7 @@ std::size_t AttributeValueEnd(std::string_view text, std::size_t at) {
 std::size_t OpenTagEnd(std::string_view text, std::size_t at) {
   while (at < text.size()) {
     const std::size_t spaces = at;
-    while (at < text.size() && IsBlank(text[at])) {
+    while (at < text.size() && IsBlankByte(text[at])) {
       ++at;
     }
     if (at < text.size() && text[at] == '>') {
@@ -88,12 +81,12 @@ std::size_t OpenTagEnd(std::string_view text, std::size_t at) {
       ++at;
     }
     std::size_t next = at;
-    while (next < text.size() && IsBlank(text[next])) {
+    while (next < text.size() && IsBlankByte(text[next])) {
       ++next;
     }
     if (next < text.size() && text[next] == '=') {
       ++next;
-      while (next < text.size() && IsBlank(text[next])) {
+      while (next < text.size() && IsBlankByte(text[next])) {
         ++next;
       }
       at = AttributeValueEnd(text, next);
@@ -110,7 +103,7 @@ bool IsTagAlone(std::string_view content, bool closing, std::size_t nameEnd) {
   std::size_t end = std::string_view::npos;
   if (closing) {
     end = nameEnd;
-    while (end < content.size() && IsBlank(content[end])) {
+    while (end < content.size() && IsBlankByte(content[end])) {
       ++end;
     }
     end = end < content.size() && content[end] == '>' ? end + 1 : std::string_view::npos;
@@ -143,8 +136,9 @@ HtmlStart ReadHtmlStart(std::string_view content) {
   const std::string_view name = content.substr(start, nameEnd - start);
   const std::string_view rest = content.substr(nameEnd);
   const bool nameEnds =
-      rest.empty() || IsBlank(rest[0]) || rest[0] == '>' || rest.starts_with("/>");
-  if (!closing && NamedIn(name, kRawTags) && (rest.empty() || IsBlank(rest[0]) || rest[0] == '>')) {
+      rest.empty() || IsBlankByte(rest[0]) || rest[0] == '>' || rest.starts_with("/>");
+  if (!closing && NamedIn(name, kRawTags) &&
+      (rest.empty() || IsBlankByte(rest[0]) || rest[0] == '>')) {
     return HtmlStart::kBlock;
   }
   if (nameEnds && NamedIn(name, kBlockTags)) {

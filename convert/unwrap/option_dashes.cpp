@@ -1,15 +1,9 @@
 // CountDashes: options and spaced dashes inside a line.
 #include "convert/unwrap/option_dashes.h"
 
+#include "convert/unwrap/character_kinds.h"
+
 namespace linejoin {
-
-namespace {
-
-bool IsAsciiLetter(char byte) {
-  return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-}
-
-}  // namespace
 
 void CountDashes(std::string_view content, DashCounts& counts) {
   for (std::size_t at = content.find(" -"); at != std::string_view::npos;
