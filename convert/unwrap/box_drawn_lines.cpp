@@ -11,7 +11,9 @@
 //   numbered link, section number, leading number or closing mark.
 // - The first word ends at the first space, as DescribeLine's loop finds it and the scan tells;
 //   with no hyphen in it the first chunk is the whole word.
-// - ReadLineShape is DescribeLine's own, called as DescribeLine calls it with no list marker.
+// - ReadLineShape is DescribeLine's own, called as DescribeLine calls it with no list marker;
+//   where ScanBoxDrawnText reads the text (a row, no tab, '|' or '$' in it), ReadBoxDrawnShape sets
+//   what ReadLineShape would, as it says.
 // - The end: the last character is of the kind kOther and neither a pilcrow nor a slash, so
 //   ClosingOf reads Closing::kOther; it is no opening mark; and it is no backslash, so there is no
 //   backslash break. The capitals are DescribeLine's own.
@@ -21,7 +23,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
+#include "convert/text/utf8.h"
+#include "convert/unwrap/box_drawn_scan.h"
 #include "convert/unwrap/character_kinds.h"
 #include "convert/unwrap/line_shapes.h"
 #include "convert/unwrap/plain_lines.h"
@@ -37,6 +42,32 @@ bool IsBoxDrawingAt(std::string_view text, std::size_t at) {
 }
 
 constexpr std::size_t kBoxDrawingBytes = 3;
+
+// ReadLineShape's readings of `content`, which begins and ends with box drawing and whose scan
+// ScanBoxDrawnText found (`drawn`: no bar, tab or '$'), into `features` as SetScannedBounds left
+// them. The scan's own readings are ReadLineShape's; it is a table's row, drawn with box drawing;
+// the rest reads the text's first and last bytes, which are no '|', '+', '$', '#', '/', '<', '?',
+// '[', '`', '~', '*', '{', '}' or '\', and so finds no barred row, grid rule, Markdown table
+// delimiter, program text, fence, picture, Markdown block, HTML or starred heading. A tag's text
+// may follow the first character and a gap, as ReadLineShape looks for it.
+void ReadBoxDrawnShape(std::string_view content, std::uint32_t indent, bool countChars,
+                       const ByteScan& drawn, LineFeatures& features) {
+  for (std::size_t cell = 0; cell < drawn.columnStarts.size() && drawn.columnStarts[cell] > 0;
+       ++cell) {
+    features.columnStarts[cell] =
+        static_cast<std::uint16_t>(std::min<std::size_t>(indent + drawn.columnStarts[cell], 65535));
+  }
+  features.separator = drawn.ruleBytesOnly;
+  features.tableRow = true;
+  features.widestGap = static_cast<std::uint8_t>(std::min<std::size_t>(drawn.widestGap, 255));
+  features.wideGaps = static_cast<std::uint8_t>(std::min<std::size_t>(drawn.wideGaps, 255));
+  const std::size_t textStart = drawn.widestGap >= 2 ? TagTextStart(content) : 0;
+  if (textStart > 0 && textStart < content.size()) {
+    const std::string_view tag = content.substr(0, textStart);
+    features.hangIndent =
+        indent + static_cast<std::uint32_t>(countChars ? CountUtf8Chars(tag) : tag.size());
+  }
+}
 
 }  // namespace
 
@@ -76,7 +107,12 @@ bool DescribeBoxDrawnLine(std::string_view line, const LineScan& scan, const Lin
         LastWordUnits(content, features.oneWord, features.firstWord, reading.countChars);
   }
   const CharReader reader(content, reading.script);
-  ReadLineShape(content, reader, static_cast<std::uint32_t>(start), countChars, 0, features);
+  // A table's rows are read off the masks of their bytes, where that path takes them.
+  if (const std::optional<ByteScan> drawn = ScanBoxDrawnText(content, countChars)) {
+    ReadBoxDrawnShape(content, static_cast<std::uint32_t>(start), countChars, *drawn, features);
+  } else {
+    ReadLineShape(content, reader, static_cast<std::uint32_t>(start), countChars, 0, features);
+  }
   features.allCaps = IsCapitalsHeading(reader, content);
   return true;
 }

@@ -144,26 +144,6 @@ std::size_t NumberMarkerEnd(std::string_view content, const CharReader& reader) 
   return number || letter || (open == '(' && IsRoman(inside)) ? close + 1 : 0;
 }
 
-// Where the text of a tagged paragraph's first line begins: after a short first word and a gap
-// of two spaces or more, as a manual page sets "-v     explain what is done". 0 for none.
-std::size_t TagTextStart(std::string_view content) {
-  constexpr std::size_t kLongestTag = 24;
-  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  std::size_t wordEnd = 0;
-  while (wordEnd < content.size() && wordEnd <= kLongestTag && !blank(content[wordEnd])) {
-    ++wordEnd;
-  }
-  if (wordEnd == content.size() || wordEnd > kLongestTag) {
-    return 0;
-  }
-  std::size_t textStart = wordEnd;
-  while (textStart < content.size() && blank(content[textStart])) {
-    ++textStart;
-  }
-  const bool gap = textStart - wordEnd >= 2 || content[wordEnd] == '\t';
-  return gap && textStart < content.size() ? textStart : 0;
-}
-
 // Some converters set a heading between runs of stars, as many as its level ("*** Title ***").
 constexpr std::size_t kFewestHeadingStars = 2;
 
@@ -187,6 +167,24 @@ std::uint32_t Columns(std::string_view bytes, bool countChars) {
 }
 
 }  // namespace
+
+std::size_t TagTextStart(std::string_view content) {
+  constexpr std::size_t kLongestTag = 24;
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t wordEnd = 0;
+  while (wordEnd < content.size() && wordEnd <= kLongestTag && !blank(content[wordEnd])) {
+    ++wordEnd;
+  }
+  if (wordEnd == content.size() || wordEnd > kLongestTag) {
+    return 0;
+  }
+  std::size_t textStart = wordEnd;
+  while (textStart < content.size() && blank(content[textStart])) {
+    ++textStart;
+  }
+  const bool gap = textStart - wordEnd >= 2 || content[wordEnd] == '\t';
+  return gap && textStart < content.size() ? textStart : 0;
+}
 
 std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader, bool indented) {
   std::size_t length = 0;

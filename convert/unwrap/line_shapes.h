@@ -21,6 +21,10 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
 // "[3] ", and where the line is `indented`, "+ " and "o "); 0 where `content` opens with none.
 std::size_t ListMarkerBytes(std::string_view content, const CharReader& reader, bool indented);
 
+// Where the text of a tagged paragraph's first line begins in `content`: after a short first word
+// and a gap of two spaces or more, as a manual page sets "-v     explain what is done". 0 for none.
+std::size_t TagTextStart(std::string_view content);
+
 // Whether `content` opens with a list item's marker that Markdown reads: "- ", "+ ", "* ", or a
 // number of up to nine digits and "." or ")" before a space or tab.
 bool OpensMarkdownListItem(std::string_view content);

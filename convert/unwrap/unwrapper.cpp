@@ -12,6 +12,7 @@
 #include "convert/failures/failures.h"
 #include "convert/text/line_splitter.h"
 #include "convert/unwrap/box_drawn_lines.h"
+#include "convert/unwrap/described_lines.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/plain_breaks.h"
@@ -89,6 +90,7 @@ struct Unwrapper::State {
   bool firstLine = true;
   bool plainBreaksAreProse;
   LineScanner scanner;  // of the piece being fed
+  DescribedLines describedLines;
 
   // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
   // its text written. The slot before `first` keeps the line before them, whose break is decided.
@@ -283,16 +285,36 @@ struct Unwrapper::State {
     return !firstLine && line.inPiece && scanner.Last().begin == line.offset;
   }
 
-  // A line that DescribePlainLine does not take: a list item bulleted with a star and a line of a
-  // table drawn with box drawing are read off the scan too, any other by DescribeLine. Out of line,
-  // so that the path of plain lines does not grow.
+  // A line that is no plain line nor a starred item: a row or rule of a table drawn with box
+  // drawing is read off the scan, where the line is `scanned`, any other by DescribeLine.
+  void DescribeAnew(std::string_view text, bool scanned, LineFeatures& features) {
+    if (!scanned || !DescribeBoxDrawnLine(text, scanner.Last(), reading, features)) {
+      DescribeLine(text, reading, features);
+    }
+  }
+
+  // The same, but a line that came before (rules, the borders of tables and short lines of code
+  // come many times in a document) is described as it was.
+  void DescribeInFull(std::string_view text, bool scanned, LineFeatures& features) {
+    if (!describedLines.Looking()) {
+      DescribeAnew(text, scanned, features);
+      return;
+    }
+    if (const LineFeatures* seen = describedLines.Find(text)) {
+      features = *seen;
+      return;
+    }
+    DescribeAnew(text, scanned, features);
+    describedLines.Keep(text, features);
+  }
+
+  // A line that DescribePlainLine does not take: a list item bulleted with a star is read off the
+  // scan too, any other in full. Out of line, so that the path of plain lines does not grow.
   __attribute__((noinline)) void DescribeOtherLine(std::string_view text, const SplitLine& line,
                                                    LineFeatures& features) {
-    const bool fast =
-        Scanned(line) && (DescribeStarredItem(text, scanner.Last(), reading, features) ||
-                          DescribeBoxDrawnLine(text, scanner.Last(), reading, features));
-    if (!fast) {
-      DescribeLine(text, reading, features);
+    const bool scanned = Scanned(line);
+    if (!scanned || !DescribeStarredItem(text, scanner.Last(), reading, features)) {
+      DescribeInFull(text, scanned, features);
     }
     // Markdown sets a block quote inside a list item in to the item's text, past the margin.
     const std::size_t mark = features.contentStart;

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 
+#include "convert/unwrap/box_drawn_scan.h"
 #include "unwrap/wrapped_documents.h"
 #include "unwrap/wrapped_texts.h"
 
@@ -158,6 +160,77 @@ TEST(ByteScan, SkippingBlocksReadsProseAndDocumentsAsEachByteDoes) {
       return;
     }
   }
+}
+
+// Rows and rules of tables drawn with box drawing: cells of letters of both scripts, digits,
+// signs, sentences' ends and rule bytes, padded by runs of spaces, between characters of box
+// drawing, with now and then a byte ScanBoxDrawnText leaves to the others (a tab, a bar, '$', a
+// character of box drawing cut short). Where it reads one, it
+// finds what each byte shows, characters counted or bytes.
+TEST(ByteScan, BoxDrawnTextIsReadAsEachByteDoes) {
+  static const std::string_view kBoxes[] = {"\xE2\x94\x82", "\xE2\x94\x80", "\xE2\x94\xBC",
+                                            "\xE2\x95\x91", "\xE2\x95\x90", "\xE2\x94\x8C"};
+  static const std::string_view kCell[] = {"word",
+                                           "\xD0\x94\xD0\xB0",
+                                           "346",
+                                           " ",
+                                           "  ",
+                                           "    ",
+                                           "                 ",
+                                           ".",
+                                           "?",
+                                           ":",
+                                           "-",
+                                           "==",
+                                           "_",
+                                           "*",
+                                           "\xE2\x80\x94",
+                                           "\xE2\x94\x80\xE2\x94\x80\xE2\x94\x80",
+                                           "\xC2\xA0",
+                                           "x.  y",
+                                           " \x80",
+                                           "  \x80"};
+  static const std::string_view kRefused[] = {"\t",           "|",        "$(",
+                                              "\xE2\x94\x41", "\xE2\x94", "\xE2\x95"};
+  std::mt19937 random(29);
+  std::size_t taken = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(kBoxes[random() % std::size(kBoxes)]);
+    text += ' ';  // a row's first cell, padded
+    for (std::size_t cells = 1 + random() % 4; cells > 0; --cells) {
+      for (std::size_t tokens = random() % 6; tokens > 0; --tokens) {
+        text += kCell[random() % std::size(kCell)];
+      }
+      if (random() % 40 == 0) {
+        text += kRefused[random() % std::size(kRefused)];
+      }
+      text += kBoxes[random() % std::size(kBoxes)];
+    }
+    for (const bool countChars : {false, true}) {
+      const std::optional<ByteScan> fast = ScanBoxDrawnText(text, countChars);
+      if (!fast) {
+        continue;
+      }
+      ++taken;
+      const ByteScan judge = ScanBytesOneByOne(text, true, countChars);
+      ASSERT_EQ(*fast, judge) << "chars " << countChars << ": \"" << text
+                              << "\"\n fast:  " << Shown(*fast) << "\n judge: " << Shown(judge);
+    }
+  }
+  EXPECT_GT(taken, 30000u) << "most of these texts are read";
+}
+
+// The texts it leaves to the others: too long, not drawn at both ends, a rule, or holding a byte
+// that would change more than the masks tell.
+TEST(ByteScan, BoxDrawnTextLeavesOtherTexts) {
+  const std::string bar = "\xE2\x94\x82";
+  const std::string wide = bar + " " + std::string(kLongestBoxDrawnText - 7, 'x') + bar;
+  for (const std::string& text :
+       {bar + " a\tb " + bar, bar + " a | b " + bar, bar + " $(HOME) " + bar, bar + " a ",
+        "a " + bar, bar + "\xE2\x94\x41 " + bar, bar + bar + bar, wide + "x", bar.substr(0, 2)}) {
+    EXPECT_FALSE(ScanBoxDrawnText(text, true).has_value()) << "\"" << text << "\"";
+  }
+  EXPECT_TRUE(ScanBoxDrawnText(wide, true).has_value());
 }
 
 }  // namespace
