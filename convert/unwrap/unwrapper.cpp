@@ -12,6 +12,7 @@
 #include "convert/failures/failures.h"
 #include "convert/text/line_splitter.h"
 #include "convert/unwrap/box_drawn_lines.h"
+#include "convert/unwrap/full_plain_lines.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/plain_breaks.h"
@@ -249,12 +250,17 @@ struct Unwrapper::State {
     HeldLine& a = Held(0);
     BreakDecision decision = BreakDecision::kKeep;
     if (count > 1) {
-      const BreakContext context{Previous(), a.features, Held(1).features,
-                                 count > 2 ? &Held(2).features : nullptr};
-      decision = a.plain && Held(1).plain && plainBreaksAreProse &&
-                         PlainBreakIsProse(a.features, Held(1).features)
-                     ? DecideByVerdict(context, BlockVerdict::kProse, conventions, options)
-                     : DecideBreak(context, conventions, options);
+      const HeldLine& b = Held(1);
+      const bool plainBreak =
+          a.plain && b.plain && plainBreaksAreProse && PlainBreakIsProse(a.features, b.features);
+      if (plainBreak && FullPlainLineRunsOn(a.features, b.features, conventions)) {
+        decision = BreakDecision::kJoinWithSpace;
+      } else {
+        const BreakContext context{Previous(), a.features, b.features,
+                                   count > 2 ? &Held(2).features : nullptr};
+        decision = plainBreak ? DecideByVerdict(context, BlockVerdict::kProse, conventions, options)
+                              : DecideBreak(context, conventions, options);
+      }
     }
     if (a.owned) {
       WriteBreak(a, decision);
