@@ -15,6 +15,7 @@
 #include "convert/text/line_splitter.h"
 #include "convert/text/utf8.h"
 #include "convert/unwrap/box_drawn_lines.h"
+#include "convert/unwrap/code_page_sample.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/line_utf8_check.h"
@@ -77,8 +78,7 @@ struct TextAnalyzer::State {
 
   // Single-byte Cyrillic: which half of the upper bytes holds the common (lowercase) letters.
   std::uint64_t sampled = 0;
-  std::uint64_t lowerHalf = 0;  // 0xC0..0xDF: lowercase in KOI8-R
-  std::uint64_t upperHalf = 0;  // 0xE0..0xFF: lowercase in Windows-1251
+  UpperHalves halves;
 
   std::array<std::uint64_t, kLongestCounted + 1> lengths{};      // non-blank lines, in units
   std::array<std::uint64_t, kLongestCounted + 1> byteLengths{};  // the same in bytes
@@ -198,7 +198,7 @@ struct TextAnalyzer::State {
     if (utf8) {
       return Script::kUtf8;
     }
-    return lowerHalf > upperHalf ? Script::kKoi8R : Script::kWindows1251;
+    return halves.lower > halves.upper ? Script::kKoi8R : Script::kWindows1251;
   }
 
   void SampleCodePage(std::string_view text) {
@@ -206,11 +206,7 @@ struct TextAnalyzer::State {
       return;
     }
     sampled += text.size();
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      lowerHalf += byte >= 0xC0 && byte < 0xE0;
-      upperHalf += byte >= 0xE0;
-    }
+    CountUpperHalves(text, halves);
   }
 
   void TakeLine(const SplitLine& line) {
