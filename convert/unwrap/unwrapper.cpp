@@ -251,13 +251,13 @@ struct Unwrapper::State {
     BreakDecision decision = BreakDecision::kKeep;
     if (count > 1) {
       const HeldLine& b = Held(1);
+      const LineFeatures* after = count > 2 ? &Held(2).features : nullptr;
       const bool plainBreak =
           a.plain && b.plain && plainBreaksAreProse && PlainBreakIsProse(a.features, b.features);
-      if (plainBreak && FullPlainLineRunsOn(a.features, b.features, conventions)) {
+      if (plainBreak && FullPlainLineRunsOn(a.features, b.features, after, conventions)) {
         decision = BreakDecision::kJoinWithSpace;
       } else {
-        const BreakContext context{Previous(), a.features, b.features,
-                                   count > 2 ? &Held(2).features : nullptr};
+        const BreakContext context{Previous(), a.features, b.features, after};
         decision = plainBreak ? DecideByVerdict(context, BlockVerdict::kProse, conventions, options)
                               : DecideBreak(context, conventions, options);
       }

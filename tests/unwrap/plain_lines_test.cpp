@@ -575,15 +575,24 @@ TEST(PlainLines, FullLinesThatRunOnAreJoinedAsTheRulesOfParagraphsJoinThem) {
   const auto check = [&random](const LineFeatures& a, const LineFeatures& b,
                                const LineFeatures* before, const LineFeatures* after,
                                std::size_t width, const char* name) {
-    const TextConventions style = RandomConventions(random, width);
-    if (!FullPlainLineRunsOn(a, b, style)) {
+    TextConventions style = RandomConventions(random, width);
+    if (a.indent >= 1 && a.indent <= 4 && random() % 2 == 0) {
+      // A margin of `a`'s own, at which it is full or nearly, and the text's width often far less,
+      // so that `b` may be short at one and not at the other.
+      const std::size_t margin = a.length + random() % 4;
+      style.marginWidths[a.indent - 1] = static_cast<std::uint16_t>(margin);
+      if (random() % 2 == 0) {
+        style.width = std::max<std::size_t>(1, margin - 1 - random() % 24);
+      }
+    }
+    if (!FullPlainLineRunsOn(a, b, after, style)) {
       return false;
     }
     UnwrapOptions options;
     options.dehyphenate = random() % 2 == 0;
     EXPECT_EQ(DecideByVerdict({before, a, b, after}, BlockVerdict::kProse, style, options),
               BreakDecision::kJoinWithSpace)
-        << name << ", width " << width << "\n a: " << Shown(a) << "\n b: " << Shown(b);
+        << name << ", width " << style.width << "\n a: " << Shown(a) << "\n b: " << Shown(b);
     return true;
   };
   for (const Reading& reading : kReadings) {
