@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -32,7 +33,9 @@ constexpr std::uint32_t kLongerThanAnyWidth = std::numeric_limits<std::uint32_t>
 
 // A line whose break is not decided yet. Its text lies in the piece being fed, or in `text`:
 // the splitter's buffer while the line is being taken, then `copy` if it is still unwritten.
-struct HeldLine {
+// Aligned so that its size is a power of two: a slot of the ring, found several times a line, is
+// then a shift away rather than a multiplication.
+struct alignas(64) HeldLine {
   LineFeatures features;
   LineBreak end = LineBreak::kNone;
   bool owned = true;  // its text and break are written; otherwise it is context only
@@ -50,6 +53,8 @@ struct HeldLine {
   std::string_view text;  // when not `inPiece`
   std::string copy;
 };
+
+static_assert(std::has_single_bit(sizeof(HeldLine)));
 
 // The spaces and tabs a line's text ends in, which its break takes with it where it is joined: of
 // a whole line that a break ends and that is short enough to hold, so that a join reads the same
