@@ -201,7 +201,8 @@ struct TextAnalyzer::State {
     return halves.lower > halves.upper ? Script::kKoi8R : Script::kWindows1251;
   }
 
-  void SampleCodePage(std::string_view text) {
+  // Out of line: most texts are UTF-8, whose lines it is not asked of.
+  [[gnu::noinline]] void SampleCodePage(std::string_view text) {
     if (sampled >= kCodePageSample) {
       return;
     }
