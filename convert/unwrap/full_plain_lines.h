@@ -16,7 +16,12 @@
 //   so neither list of one-word lines keeps the break; a line set deeper than `b` whose text fills
 //   more than two thirds of the width is no centred title and is set in by less than half of it.
 //   `b` opens with no link, so the next word is its first; `a` ends in no hyphen or slash, so the
-//   word needs a space more: `a` is full. After a sentence's end, `b` begins no structure: it is
+//   word needs a space more: `a` is full. Or else, where the wrapper balances its lines rather
+//   than fill them, `a` ends within the slack of the width, no sentence ending, before a
+//   lowercase letter: the rules of a line that is not full pass the tests of wrappers that fill
+//   their lines, join a block's first line or go on, keep no dialogue or capitals (a lowercase
+//   letter opens neither), and join a sentence that goes on from a line within the slack.
+//   After a sentence's end, `b` begins no structure: it is
 //   not in capitals, has no section number, and either opens no sentence (a lowercase letter), or
 //   is set in, or is not short itself before the line after it at the text's width, as
 //   BeginsStructure asks first. No list item follows. The break of a full line is then Joined,
@@ -50,11 +55,19 @@ inline bool GoesOnAfterSentence(const LineFeatures& b, const LineFeatures* after
   }
   return b.indent > 0 || (after != nullptr && !EndsShort(b.length, *after, conventions));
 }
+// A wrapper that balances its lines ends them early, but by no more than its slack, before a
+// sentence that goes on. Out of line: wrappers that fill their lines, the most, never ask it.
+[[gnu::noinline]] inline bool EndsWithinSlack(const LineFeatures& a, const LineFeatures& b,
+                                              const TextConventions& conventions,
+                                              std::size_t width) {
+  return a.closing != Closing::kSentenceEnd && b.opening == Opening::kLowercase &&
+         width - a.length <= conventions.slack;
+}
 }  // namespace full_plain_lines
 
 // Whether the break after `a`, before `b` (both plain lines, not blank) and `after` (null where
 // it is not known), in prose of `conventions`, is the join of a full line that its paragraph
-// runs on from.
+// runs on from, full as its wrapper fills its lines.
 inline bool FullPlainLineRunsOn(const LineFeatures& a, const LineFeatures& b,
                                 const LineFeatures* after, const TextConventions& conventions) {
   const bool sentenceEnds = a.closing == Closing::kSentenceEnd;
@@ -81,7 +94,11 @@ inline bool FullPlainLineRunsOn(const LineFeatures& a, const LineFeatures& b,
       (!shortnessRead || !full_plain_lines::GoesOnAfterSentence(b, after, conventions))) {
     return false;
   }
-  return a.length <= width && a.length + b.firstWord + 1 > width;
+  if (a.length > width) {
+    return false;
+  }
+  return a.length + b.firstWord + 1 > width ||
+         (!conventions.greedy && full_plain_lines::EndsWithinSlack(a, b, conventions, width));
 }
 
 }  // namespace linejoin

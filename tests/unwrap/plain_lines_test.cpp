@@ -540,7 +540,7 @@ TextConventions RandomConventions(std::mt19937& random, std::size_t width) {
   style.layout = kLayouts[random() % std::size(kLayouts)];
   style.markup = kMarkups[random() % std::size(kMarkups)];
   style.greedy = coin();
-  style.slack = style.greedy ? 0 : random() % 10;
+  style.slack = style.greedy && coin() ? 0 : random() % 10;
   style.hyphenBreaks = coin();
   style.slashBreaks = coin();
   style.cutsLongWords = coin();
