@@ -62,8 +62,10 @@ Closing PlainClosing(std::string_view content, Script script) {
 
 }  // namespace
 
-void SetScannedBounds(std::string_view line, std::size_t start, std::size_t end,
-                      const LineScan& scan, const LineReading& reading, LineFeatures& features) {
+// SetScannedBounds, inlined in the path of plain lines, which every line of prose takes.
+[[gnu::always_inline]] inline void SetBounds(std::string_view line, std::size_t start,
+                                             std::size_t end, const LineScan& scan,
+                                             const LineReading& reading, LineFeatures& features) {
   const std::size_t size = line.size();
   features = LineFeatures{};
   features.blank = false;
@@ -75,6 +77,11 @@ void SetScannedBounds(std::string_view line, std::size_t start, std::size_t end,
   const std::size_t text = end - start;
   features.length =
       static_cast<std::uint32_t>(start + (reading.countChars ? text - scan.continuations : text));
+}
+
+void SetScannedBounds(std::string_view line, std::size_t start, std::size_t end,
+                      const LineScan& scan, const LineReading& reading, LineFeatures& features) {
+  SetBounds(line, start, end, scan, reading, features);
 }
 
 bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineReading& reading,
@@ -115,7 +122,7 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   const auto units = [&reading](std::size_t bytes, std::size_t continuations) {
     return static_cast<std::uint32_t>(reading.countChars ? bytes - continuations : bytes);
   };
-  SetScannedBounds(line, start, end, scan, reading, features);
+  SetBounds(line, start, end, scan, reading, features);
   features.opening = first == CharKind::kLower ? Opening::kLowercase : Opening::kUppercase;
   features.firstWord = units(wordEnd, scan.wordContinuations);
   features.firstChunk = features.firstWord;

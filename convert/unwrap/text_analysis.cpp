@@ -16,6 +16,7 @@
 #include "convert/text/utf8.h"
 #include "convert/unwrap/box_drawn_lines.h"
 #include "convert/unwrap/code_words.h"
+#include "convert/unwrap/code_page_sample.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/line_utf8_check.h"
@@ -79,8 +80,7 @@ struct TextAnalyzer::State {
 
   // Single-byte Cyrillic: which half of the upper bytes holds the common (lowercase) letters.
   std::uint64_t sampled = 0;
-  std::uint64_t lowerHalf = 0;  // 0xC0..0xDF: lowercase in KOI8-R
-  std::uint64_t upperHalf = 0;  // 0xE0..0xFF: lowercase in Windows-1251
+  UpperHalves halves;
 
   std::array<std::uint64_t, kLongestCounted + 1> lengths{};      // non-blank lines, in units
   std::array<std::uint64_t, kLongestCounted + 1> byteLengths{};  // the same in bytes
@@ -202,19 +202,16 @@ struct TextAnalyzer::State {
     if (utf8) {
       return Script::kUtf8;
     }
-    return lowerHalf > upperHalf ? Script::kKoi8R : Script::kWindows1251;
+    return halves.lower > halves.upper ? Script::kKoi8R : Script::kWindows1251;
   }
 
-  void SampleCodePage(std::string_view text) {
+  // Out of line: most texts are UTF-8, whose lines it is not asked of.
+  [[gnu::noinline]] void SampleCodePage(std::string_view text) {
     if (sampled >= kCodePageSample) {
       return;
     }
     sampled += text.size();
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      lowerHalf += byte >= 0xC0 && byte < 0xE0;
-      upperHalf += byte >= 0xE0;
-    }
+    CountUpperHalves(text, halves);
   }
 
   void TakeLine(const SplitLine& line) {

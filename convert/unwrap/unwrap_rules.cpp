@@ -36,24 +36,6 @@ bool IsCentred(const LineFeatures& line, std::size_t width) {
   return (left > right ? left - right : right - left) <= 2 && text * 3 <= width * 2;
 }
 
-// Whether a line of `length`, followed by `next`, is short: it ends before the wrapper would have
-// ended it.
-bool IsShort(std::size_t length, const LineFeatures* next, const TextConventions& style) {
-  // A line longer than the width is never short, whatever follows it: so a break before it is
-  // decided without the line after it, and it need not be held.
-  if (length > style.width) {
-    return false;
-  }
-  const std::size_t room = style.width - length;
-  if (!style.greedy) {
-    return room > style.slack;
-  }
-  if (next == nullptr) {
-    return room > kLongWord;
-  }
-  return next->blank || room >= std::size_t{next->firstWord} + 1;
-}
-
 // `c` goes on the block of lines that `b` is in: no blank line or indented start comes between.
 bool FollowedInBlock(const LineFeatures& b, const LineFeatures* c) {
   return c != nullptr && !c->blank && c->indent <= b.indent;
@@ -190,10 +172,6 @@ BreakDecision JoinedInMarkdown(const LineFeatures& a, const LineFeatures& b,
 }
 
 }  // namespace
-
-bool EndsShort(std::size_t length, const LineFeatures& next, const TextConventions& conventions) {
-  return IsShort(length, &next, conventions);
-}
 
 // The rules of paragraphs, for a break inside a block of prose whose lines wrap at
 // `conventions.width`; a line longer than `longest` is none of the wrapper's.

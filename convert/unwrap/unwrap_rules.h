@@ -2,6 +2,8 @@
 // meant to end.
 #pragma once
 
+#include <cstddef>
+
 #include "convert/text/text_conventions.h"
 #include "convert/unwrap/block_rules.h"
 #include "convert/unwrap/line_features.h"
@@ -24,8 +26,29 @@ struct BreakContext {
   const LineFeatures* after = nullptr;
 };
 
+// Whether a line of `length`, followed by `next` (null where it is not known), is short: it ends
+// before the wrapper would have ended it. Inline, since every line asks it of the line before.
+inline bool IsShort(std::size_t length, const LineFeatures* next, const TextConventions& style) {
+  // A line longer than the width is never short, whatever follows it: so a break before it is
+  // decided without the line after it, and it need not be held.
+  if (length > style.width) {
+    return false;
+  }
+  const std::size_t room = style.width - length;
+  if (!style.greedy) {
+    return room > style.slack;
+  }
+  if (next == nullptr) {
+    return room > kLongWord;
+  }
+  return next->blank || room >= std::size_t{next->firstWord} + 1;
+}
+
 // Whether a line of `length` ended short before `next`: the wrapper would have gone on.
-bool EndsShort(std::size_t length, const LineFeatures& next, const TextConventions& conventions);
+inline bool EndsShort(std::size_t length, const LineFeatures& next,
+                      const TextConventions& conventions) {
+  return IsShort(length, &next, conventions);
+}
 
 // Decides the break between the lines `a` and `b` of `context`, by the conventions the analysis
 // found and the user's options.

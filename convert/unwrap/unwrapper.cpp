@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "convert/text/line_splitter.h"
 #include "convert/unwrap/box_drawn_lines.h"
 #include "convert/unwrap/described_lines.h"
+#include "convert/unwrap/full_plain_lines.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/plain_breaks.h"
@@ -32,7 +34,9 @@ constexpr std::uint32_t kLongerThanAnyWidth = std::numeric_limits<std::uint32_t>
 
 // A line whose break is not decided yet. Its text lies in the piece being fed, or in `text`:
 // the splitter's buffer while the line is being taken, then `copy` if it is still unwritten.
-struct HeldLine {
+// Aligned so that its size is a power of two: a slot of the ring, found several times a line, is
+// then a shift away rather than a multiplication.
+struct alignas(64) HeldLine {
   LineFeatures features;
   LineBreak end = LineBreak::kNone;
   bool owned = true;  // its text and break are written; otherwise it is context only
@@ -50,6 +54,8 @@ struct HeldLine {
   std::string_view text;  // when not `inPiece`
   std::string copy;
 };
+
+static_assert(std::has_single_bit(sizeof(HeldLine)));
 
 // The spaces and tabs a line's text ends in, which its break takes with it where it is joined: of
 // a whole line that a break ends and that is short enough to hold, so that a join reads the same
@@ -251,12 +257,17 @@ struct Unwrapper::State {
     HeldLine& a = Held(0);
     BreakDecision decision = BreakDecision::kKeep;
     if (count > 1) {
-      const BreakContext context{Previous(), a.features, Held(1).features,
-                                 count > 2 ? &Held(2).features : nullptr};
-      decision = a.plain && Held(1).plain && plainBreaksAreProse &&
-                         PlainBreakIsProse(a.features, Held(1).features)
-                     ? DecideByVerdict(context, BlockVerdict::kProse, conventions, options)
-                     : DecideBreak(context, conventions, options);
+      const HeldLine& b = Held(1);
+      const LineFeatures* after = count > 2 ? &Held(2).features : nullptr;
+      const bool plainBreak =
+          a.plain && b.plain && plainBreaksAreProse && PlainBreakIsProse(a.features, b.features);
+      if (plainBreak && FullPlainLineRunsOn(a.features, b.features, after, conventions)) {
+        decision = BreakDecision::kJoinWithSpace;
+      } else {
+        const BreakContext context{Previous(), a.features, b.features, after};
+        decision = plainBreak ? DecideByVerdict(context, BlockVerdict::kProse, conventions, options)
+                              : DecideBreak(context, conventions, options);
+      }
     }
     if (a.owned) {
       WriteBreak(a, decision);

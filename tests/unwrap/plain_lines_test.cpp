@@ -1,7 +1,8 @@
 // The first pass and the fast paths of the line description against plain readings: the facts a
 // line's scan finds against the bytes read one by one, and DescribePlainLine, DescribeStarredItem
 // and DescribeBoxDrawnLine against DescribeLine, the judge, on every line they take, wherever the
-// line lies among the vectors.
+// line lies among the vectors; and the fast paths of the breaks between plain lines against the
+// rules they pass over.
 #include "convert/unwrap/plain_lines.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,12 @@
 
 #include "convert/unwrap/block_rules.h"
 #include "convert/unwrap/box_drawn_lines.h"
+#include "convert/unwrap/full_plain_lines.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
 #include "convert/unwrap/plain_breaks.h"
 #include "convert/unwrap/starred_items.h"
+#include "convert/unwrap/unwrap_rules.h"
 #include "unwrap/wrapped_documents.h"
 #include "unwrap/wrapped_texts.h"
 
@@ -523,6 +526,112 @@ TEST(PlainLines, BreaksBetweenPlainLinesAreProseToReadBlocks) {
             << reading.name << "\n a: " << Shown(a) << "\n b: " << Shown(b);
       }
     }
+  }
+}
+
+// Conventions of every kind the rules of paragraphs read, at random, wrapping at `width`.
+TextConventions RandomConventions(std::mt19937& random, std::size_t width) {
+  static const Layout kLayouts[] = {Layout::kIndent, Layout::kBlank, Layout::kFlush,
+                                    Layout::kMixed};
+  static const Markup kMarkups[] = {Markup::kPlain, Markup::kNone, Markup::kMarkdown};
+  const auto coin = [&random] { return random() % 2 == 0; };
+  TextConventions style;
+  style.width = width;
+  style.layout = kLayouts[random() % std::size(kLayouts)];
+  style.markup = kMarkups[random() % std::size(kMarkups)];
+  style.greedy = coin();
+  style.slack = style.greedy && coin() ? 0 : random() % 10;
+  style.hyphenBreaks = coin();
+  style.slashBreaks = coin();
+  style.cutsLongWords = coin();
+  style.gluedOpenings = coin();
+  style.gluedClosings = coin();
+  style.sentenceEndsParagraph = coin();
+  style.sentenceSlack = random() % 20;
+  style.secondLinesGoOn = coin();
+  style.reach = coin() ? 0 : width + random() % 10;
+  if (coin()) {
+    style.marginWidths[random() % 4] = static_cast<std::uint16_t>(20 + random() % 60);
+  }
+  return style;
+}
+
+// Every break FullPlainLineRunsOn joins, DecideByVerdict joins with a space on the verdict of
+// prose, whatever lines come before and after and whatever the conventions and options: on pairs
+// of random and real plain lines, and on the real lines' own pairs, at widths about their
+// lengths and at the width they were wrapped to.
+TEST(PlainLines, FullLinesThatRunOnAreJoinedAsTheRulesOfParagraphsJoinThem) {
+  std::mt19937 random(53);
+  const std::vector<std::string> prose = ProseLines();
+  std::vector<std::string> lines = prose;
+  for (int i = 0; i < 3000; ++i) {
+    lines.push_back(RandomLine(random));
+  }
+  // A long word last on a line with a margin, which a browser may have cut at the edge.
+  for (const char* cut :
+       {"   see averyveryveryverylongaddressofapage", "  a wwwexampleorgpagesfirst"}) {
+    lines.insert(lines.end(), 40, cut);
+  }
+  const auto check = [&random](const LineFeatures& a, const LineFeatures& b,
+                               const LineFeatures* before, const LineFeatures* after,
+                               std::size_t width, const char* name) {
+    TextConventions style = RandomConventions(random, width);
+    if (a.indent >= 1 && a.indent <= 4 && random() % 2 == 0) {
+      // A margin of `a`'s own, at which it is full or nearly, and the text's width often far less,
+      // so that `b` may be short at one and not at the other.
+      const std::size_t margin = a.length + random() % 4;
+      style.marginWidths[a.indent - 1] = static_cast<std::uint16_t>(margin);
+      if (random() % 2 == 0) {
+        style.width = std::max<std::size_t>(1, margin - 1 - random() % 24);
+      }
+    }
+    if (!FullPlainLineRunsOn(a, b, after, style)) {
+      return false;
+    }
+    UnwrapOptions options;
+    options.dehyphenate = random() % 2 == 0;
+    EXPECT_EQ(DecideByVerdict({before, a, b, after}, BlockVerdict::kProse, style, options),
+              BreakDecision::kJoinWithSpace)
+        << name << ", width " << style.width << "\n a: " << Shown(a) << "\n b: " << Shown(b);
+    return true;
+  };
+  for (const Reading& reading : kReadings) {
+    std::vector<LineFeatures> plain;
+    std::vector<LineFeatures> any;
+    for (const std::string& line : lines) {
+      if (const auto features = PlainFeatures(line, reading.reading, random)) {
+        plain.push_back(*features);
+      }
+      any.push_back(DescribeLine(line, reading.reading.script, reading.reading.countChars));
+    }
+    const auto anyLine = [&any, &random]() -> const LineFeatures* {
+      const std::size_t pick = random() % (any.size() + 1);
+      return pick < any.size() ? &any[pick] : nullptr;
+    };
+    std::size_t joined = 0;
+    for (int i = 0; i < 40000; ++i) {
+      const LineFeatures& a = plain[random() % plain.size()];
+      const LineFeatures& b = plain[random() % plain.size()];
+      const std::size_t width = a.length + random() % 16 - 2;
+      joined += check(a, b, anyLine(), anyLine(), width, reading.name);
+    }
+    EXPECT_GT(joined, 2000u) << reading.name << ": the fast path joins some of these breaks";
+    std::size_t joinedInText = 0;
+    for (std::size_t i = 1; i + 2 < prose.size(); ++i) {
+      const auto a = PlainFeatures(prose[i], reading.reading, random);
+      const auto b = PlainFeatures(prose[i + 1], reading.reading, random);
+      if (a && b) {
+        const LineFeatures before =
+            DescribeLine(prose[i - 1], reading.reading.script, reading.reading.countChars);
+        const LineFeatures after =
+            DescribeLine(prose[i + 2], reading.reading.script, reading.reading.countChars);
+        const std::size_t fits = a->length + b->firstWord;
+        for (const std::size_t width : {std::size_t{60}, fits - b->firstWord, fits, fits + 1}) {
+          joinedInText += check(*a, *b, &before, &after, width, reading.name);
+        }
+      }
+    }
+    EXPECT_GT(joinedInText, 100u) << reading.name << ": the fast path joins lines of prose";
   }
 }
 
