@@ -103,17 +103,6 @@ std::size_t BitsSet(Mask mask) {
          BitsSet(static_cast<std::uint64_t>(mask >> 64));
 }
 
-// Whether one of the three bytes before `end` ends a sentence, as Step asks.
-bool EndsSentenceBefore(std::string_view content, std::size_t end) {
-  for (std::size_t at = end; at > 0 && at + 3 > end; --at) {
-    const char c = content[at - 1];
-    if (c == '.' || c == '!' || c == '?' || c == ':') {
-      return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 std::optional<ByteScan> ScanBoxDrawnText(std::string_view content, bool countChars) {

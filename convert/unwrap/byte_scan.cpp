@@ -43,17 +43,6 @@ std::size_t BitsSet16(unsigned mask) {
   return (mask + (mask >> 8)) & 0x1F;
 }
 
-// Whether one of the three bytes before `end` ends a sentence.
-bool EndsSentenceBefore(std::string_view content, std::size_t end) {
-  for (std::size_t at = end; at > 0 && at + 3 > end; --at) {
-    const char c = content[at - 1];
-    if (c == '.' || c == '!' || c == '?' || c == ':') {
-      return true;
-    }
-  }
-  return false;
-}
-
 // The scan's state between bytes, and one byte's step.
 struct ByteStepper {
   std::string_view content;

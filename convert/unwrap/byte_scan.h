@@ -11,6 +11,18 @@ namespace linejoin {
 // A rule, a separator or an underline is drawn with these; a sentence ends with others.
 bool IsRuleByte(char c);
 
+// Whether one of the three bytes before `end` of `content` ends a sentence: two spaces after it
+// are a typist's gap, not a column's.
+inline bool EndsSentenceBefore(std::string_view content, std::size_t end) {
+  for (std::size_t at = end; at > 0 && at + 3 > end; --at) {
+    const char c = content[at - 1];
+    if (c == '.' || c == '!' || c == '?' || c == ':') {
+      return true;
+    }
+  }
+  return false;
+}
+
 // What one pass over the bytes of a line's text finds.
 struct ByteScan {
   bool ruleBytesOnly = true;   // drawn with rule characters (and box drawing) alone
