@@ -472,6 +472,21 @@ std::optional<LineFeatures> PlainFeatures(const std::string& line, const LineRea
   return features;
 }
 
+// The features of `lines` as the fast path gives them, of those it takes, and of all of them as
+// DescribeLine gives them.
+std::pair<std::vector<LineFeatures>, std::vector<LineFeatures>> DescribeEveryWay(
+    const std::vector<std::string>& lines, const LineReading& reading, std::mt19937& random) {
+  std::vector<LineFeatures> plain;
+  std::vector<LineFeatures> any;
+  for (const std::string& line : lines) {
+    if (const auto features = PlainFeatures(line, reading, random)) {
+      plain.push_back(*features);
+    }
+    any.push_back(DescribeLine(line, reading.script, reading.countChars));
+  }
+  return {std::move(plain), std::move(any)};
+}
+
 // Every break between two lines the fast path takes is one inside prose to ReadBlocks, whatever
 // line follows, in the texts whose conventions PlainBreaksAreProse names and where the second
 // line is not set deeper as PlainBreakIsProse says; and the conventions it does not name are the
@@ -504,14 +519,7 @@ TEST(PlainLines, BreaksBetweenPlainLinesAreProseToReadBlocks) {
   ASSERT_EQ(prosaic.size(), 16u);
   ASSERT_EQ(others.size(), 8u);
   for (const Reading& reading : kReadings) {
-    std::vector<LineFeatures> plain;
-    std::vector<LineFeatures> any;
-    for (const std::string& line : lines) {
-      if (const auto features = PlainFeatures(line, reading.reading, random)) {
-        plain.push_back(*features);
-      }
-      any.push_back(DescribeLine(line, reading.reading.script, reading.reading.countChars));
-    }
+    const auto [plain, any] = DescribeEveryWay(lines, reading.reading, random);
     ASSERT_GT(plain.size(), 500u) << reading.name << ": the fast path takes some of these lines";
     for (int i = 0; i < 20000; ++i) {
       const LineFeatures& a = plain[random() % plain.size()];
@@ -596,14 +604,7 @@ TEST(PlainLines, FullLinesThatRunOnAreJoinedAsTheRulesOfParagraphsJoinThem) {
     return true;
   };
   for (const Reading& reading : kReadings) {
-    std::vector<LineFeatures> plain;
-    std::vector<LineFeatures> any;
-    for (const std::string& line : lines) {
-      if (const auto features = PlainFeatures(line, reading.reading, random)) {
-        plain.push_back(*features);
-      }
-      any.push_back(DescribeLine(line, reading.reading.script, reading.reading.countChars));
-    }
+    const auto [plain, any] = DescribeEveryWay(lines, reading.reading, random);
     const auto anyLine = [&any, &random]() -> const LineFeatures* {
       const std::size_t pick = random() % (any.size() + 1);
       return pick < any.size() ? &any[pick] : nullptr;
