@@ -233,24 +233,32 @@ TEST(PlainLines, ProseLinesAreDescribedAsDescribeLineDoesWhereverTheyLie) {
   EXPECT_GT(taken * 2, offered) << taken << " of " << offered;
 }
 
-// Lines that open with a star and a space after a margin, the rest random: the items the starred
-// path takes, and the stars, blanks and marks after the star that it must leave alone.
-TEST(StarredItems, RandomItemsTheFastPathTakesAreDescribedAsDescribeLineDoes) {
-  static const std::string_view kOpenings[] = {"* ", "* ", "* ", "*  ", "*\t", "** ", "*"};
-  std::mt19937 random(43);
+// Six thousand lines made by `make`, each described by `describe` at random offsets under every
+// reading as DescribeLine describes it, more than a thousand of them taken by the fast path.
+template <typename MakeLine>
+void ExpectRandomLinesDescribedAlike(unsigned seed, FastPath describe, MakeLine make) {
+  std::mt19937 random(seed);
   std::size_t taken = 0;
   for (int i = 0; i < 6000; ++i) {
-    const std::string line = std::string(random() % 6, ' ') +
-                             std::string(kOpenings[random() % std::size(kOpenings)]) +
-                             RandomLine(random);
+    const std::string line = make(random);
     for (const Reading& reading : kReadings) {
-      ExpectSameFeatures(line, random() % 200, reading, taken, DescribeStarredItem);
+      ExpectSameFeatures(line, random() % 200, reading, taken, describe);
     }
-    if (HasFailure()) {
+    if (::testing::Test::HasFailure()) {
       return;
     }
   }
   EXPECT_GT(taken, 1000u) << "the fast path takes some of these lines";
+}
+
+// Lines that open with a star and a space after a margin, the rest random: the items the starred
+// path takes, and the stars, blanks and marks after the star that it must leave alone.
+TEST(StarredItems, RandomItemsTheFastPathTakesAreDescribedAsDescribeLineDoes) {
+  static const std::string_view kOpenings[] = {"* ", "* ", "* ", "*  ", "*\t", "** ", "*"};
+  ExpectRandomLinesDescribedAlike(43, DescribeStarredItem, [](std::mt19937& random) {
+    return std::string(random() % 6, ' ') +
+           std::string(kOpenings[random() % std::size(kOpenings)]) + RandomLine(random);
+  });
 }
 
 // The lines of prose and documents, their bulleted items among them, and each item's text
@@ -291,9 +299,7 @@ TEST(BoxDrawnLines, RandomRowsTheFastPathTakesAreDescribedAsDescribeLineDoes) {
   static const std::string_view kEdges[] = {
       "\xE2\x94\x82",   "\xE2\x94\x8C", "\xE2\x95\x90", "\xE2\x95\xBF", "\xE2\x94\x82 ",
       "\xE2\x94\x82  ", "\xE2\x96\x80", "\xE2\x93\xBF", "\xE2\x94\x41", "\xE2\x94"};
-  std::mt19937 random(53);
-  std::size_t taken = 0;
-  for (int i = 0; i < 6000; ++i) {
+  ExpectRandomLinesDescribedAlike(53, DescribeBoxDrawnLine, [](std::mt19937& random) {
     std::string line = std::string(random() % 6, ' ');
     line += kEdges[random() % std::size(kEdges)];
     line += RandomLine(random);
@@ -301,14 +307,8 @@ TEST(BoxDrawnLines, RandomRowsTheFastPathTakesAreDescribedAsDescribeLineDoes) {
       line += kEdges[random() % 4];
     }
     line.append(random() % 3, random() % 2 == 0 ? ' ' : '\t');
-    for (const Reading& reading : kReadings) {
-      ExpectSameFeatures(line, random() % 200, reading, taken, DescribeBoxDrawnLine);
-    }
-    if (HasFailure()) {
-      return;
-    }
-  }
-  EXPECT_GT(taken, 1000u) << "the fast path takes some of these lines";
+    return line;
+  });
 }
 
 // The rules and rows of tables drawn with box drawing, as converters of documents draw them, and
