@@ -519,17 +519,21 @@ open("tail.txt", "wb").write(last)' >count.txt
     make_book original.txt 64
     for change in append rename truncate; do
       for form in "-i book.txt" "book.txt book.txt"; do
-        cp original.txt book.txt
         case "$change" in
           append) action='echo "one more line" >>book.txt' ;;
           rename) action='echo "another text" >new.txt && mv new.txt book.txt' ;;
           truncate) action='truncate -s 1000 book.txt' ;;
         esac
-        cp book.txt expected.txt
-        (eval "$action" && cp book.txt expected.txt && cp original.txt book.txt) || fail "$change"
-        # shellcheck disable=SC2086 # the form is split into its arguments
-        mid_run 1 "$action" "$PROGRAM" $form
-        status=$?
+        cp original.txt book.txt
+        (eval "$action" && cp book.txt expected.txt) || fail "$change"
+        # A run that ends before it is caught with its temporary file (3) is tried again.
+        for _ in 1 2 3; do
+          cp original.txt book.txt
+          # shellcheck disable=SC2086 # the form is split into its arguments
+          mid_run 1 "$action" "$PROGRAM" $form
+          status=$?
+          [ "$status" -ne 3 ] && break
+        done
         [ "$status" -eq 1 ] || fail "$change, $form: exit $status"
         case "$(cat run.err)" in
           "linejoin-cli: book.txt: File changed during conversion.") ;;
