@@ -364,9 +364,4 @@ LineScanner::LineScanner(bool countContinuations, bool utf8Marks, ScanVectors ve
   }
 }
 
-std::size_t LineScanner::Scan(std::size_t from) noexcept {
-  scan_(piece_, from, counting_, utf8Marks_, last_);
-  return last_.end;
-}
-
 }  // namespace linejoin
