@@ -35,6 +35,102 @@ std::size_t PopCount64(std::uint64_t word) noexcept {
 // The words of a line whose masks are kept for reading its facts.
 constexpr std::size_t kWordsRead = LineScan::kFactsBytes / 64;
 
+// The masks of the words of a line whose facts are read, with the bytes of each word that belong
+// to the line.
+struct WordMasks {
+  std::uint64_t spaces[kWordsRead];
+  std::uint64_t continuations[kWordsRead];
+  std::uint64_t marks[kWordsRead];
+  std::uint64_t inLine[kWordsRead];
+
+  void Keep(std::size_t word, const Masks& masks, std::uint64_t valid) noexcept {
+    spaces[word] = masks.spaces & valid;
+    continuations[word] = masks.continuations & valid;
+    marks[word] = masks.marks & valid;
+    inLine[word] = valid;
+  }
+};
+
+// The facts of the line from `from` to its break at `end`, off the masks of its first `words`
+// words, which hold no byte after its end.
+template <class Vectors>
+[[gnu::always_inline]] inline void ReadFacts(const WordMasks& masks, std::size_t words,
+                                             std::size_t from, std::size_t end, bool counting,
+                                             LineScan& scan) {
+  scan.begin = from;
+  scan.end = end;
+  scan.facts = true;
+  std::size_t textStart = LineScan::kNone;
+  std::size_t firstSpace = LineScan::kNone;
+  std::size_t firstMarked = LineScan::kNone;
+  std::size_t count = 0;
+  std::size_t wordCount = 0;
+  std::uint64_t spaceBefore = 0;  // the byte before the word is a space
+  for (std::size_t w = 0; w < words; ++w) {
+    const std::size_t at = from + 64 * w;
+    const std::uint64_t spaces = masks.spaces[w];
+    // The masks hold no byte after the line's end: only the text's start is cut off them.
+    std::uint64_t text = ~std::uint64_t{0};
+    if (textStart == LineScan::kNone) {
+      const std::uint64_t others = ~spaces & masks.inLine[w];
+      if (others == 0) {
+        spaceBefore = 1;
+        continue;
+      }
+      const int bit = __builtin_ctzll(others);
+      textStart = at + static_cast<std::size_t>(bit);
+      text &= ~((std::uint64_t{1} << bit) - 1);
+    }
+    // The second of two spaces in a row: its first lies in the text too, since the text's first
+    // byte is no space.
+    const std::uint64_t pairs = spaces & ((spaces << 1) | spaceBefore);
+    spaceBefore = spaces >> 63;
+    const std::uint64_t marked = (masks.marks[w] | pairs) & text;
+    if (firstMarked == LineScan::kNone && marked != 0) {
+      firstMarked = at + static_cast<std::size_t>(__builtin_ctzll(marked));
+    }
+    const std::uint64_t textSpaces = spaces & text;
+    if (firstSpace == LineScan::kNone && textSpaces != 0) {
+      const int bit = __builtin_ctzll(textSpaces);
+      firstSpace = at + static_cast<std::size_t>(bit);
+      if (counting) {
+        wordCount =
+            count + Vectors::PopCount(masks.continuations[w] & ((std::uint64_t{1} << bit) - 1));
+      }
+    }
+    if (counting) {
+      count += Vectors::PopCount(masks.continuations[w]);
+    }
+  }
+  scan.textStart = textStart == LineScan::kNone ? end : textStart;
+  scan.firstSpace = firstSpace == LineScan::kNone ? end : firstSpace;
+  scan.firstMarked = firstMarked == LineScan::kNone ? end : firstMarked;
+  scan.continuations = count;
+  scan.wordContinuations = firstSpace == LineScan::kNone ? count : wordCount;
+}
+
+// Where the break of a long line is, looked for from `at` on: the piece's size where it has none.
+template <class Vectors>
+std::size_t LongLineEnd(const Vectors& vectors, std::string_view piece, std::size_t at) {
+  for (; at + 64 <= piece.size(); at += 64) {
+    const std::uint64_t breaks = vectors.Breaks(piece.data() + at);
+    if (breaks != 0) {
+      return at + static_cast<std::size_t>(__builtin_ctzll(breaks));
+    }
+  }
+  if (at < piece.size()) {
+    // The piece's last bytes, padded with NUL, which is no break.
+    char padded[64] = {};
+    std::memcpy(padded, piece.data() + at, piece.size() - at);
+    const std::uint64_t breaks =
+        vectors.Breaks(padded) & ((std::uint64_t{1} << (piece.size() - at)) - 1);
+    if (breaks != 0) {
+      return at + static_cast<std::size_t>(__builtin_ctzll(breaks));
+    }
+  }
+  return piece.size();
+}
+
 // The scan of the line at `from`: first the masks of its bytes, 64 at a time, as
 // Vectors::Classify gives them, up to its break; then its facts off the masks. Flattened into
 // each caller, which says what the processor has. The vectors of the bytes compared with are
@@ -44,22 +140,40 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
                      LineScan& scan) {
   const std::size_t size = piece.size();
   const Vectors vectors(utf8Marks);
-  std::uint64_t spaces[kWordsRead];
-  std::uint64_t continuations[kWordsRead];
-  std::uint64_t marks[kWordsRead];
-  std::uint64_t inLine[kWordsRead];  // the bytes of each word that belong to the line
+  WordMasks kept;
   std::size_t words = 0;
+  // Most lines end within their first two words: with both in the piece, their facts are read
+  // off masks of their own, of a number of words the compiler knows, so that it holds them in
+  // registers rather than in memory and unrolls the reading.
+  if (from + 128 <= size) {
+    WordMasks near;
+    const Masks first = vectors.Classify(piece.data() + from);
+    if (first.breaks != 0) {
+      const int bit = __builtin_ctzll(first.breaks);
+      near.Keep(0, first, (std::uint64_t{1} << bit) - 1);
+      ReadFacts<Vectors>(near, 1, from, from + static_cast<std::size_t>(bit), counting, scan);
+      return;
+    }
+    const Masks second = vectors.Classify(piece.data() + from + 64);
+    if (second.breaks != 0) {
+      const int bit = __builtin_ctzll(second.breaks);
+      near.Keep(0, first, ~std::uint64_t{0});
+      near.Keep(1, second, (std::uint64_t{1} << bit) - 1);
+      ReadFacts<Vectors>(near, 2, from, from + 64 + static_cast<std::size_t>(bit), counting, scan);
+      return;
+    }
+    kept.Keep(0, first, ~std::uint64_t{0});
+    kept.Keep(1, second, ~std::uint64_t{0});
+    words = 2;
+  }
   std::size_t end = size;
-  for (std::size_t at = from; at < size; at += 64) {
-    if (words >= kWordsRead && at + 64 <= size) {
-      // A long line, whose facts are not read: only its break is looked for.
-      ++words;
-      const std::uint64_t breaks = vectors.Breaks(piece.data() + at);
-      if (breaks != 0) {
-        end = at + static_cast<std::size_t>(__builtin_ctzll(breaks));
-        break;
-      }
-      continue;
+  for (std::size_t at = from + 64 * words; at < size; at += 64) {
+    if (words == kWordsRead) {
+      // A long line, whose facts are not read: DescribeLine reads it.
+      scan.begin = from;
+      scan.end = LongLineEnd(vectors, piece, at);
+      scan.facts = false;
+      return;
     }
     Masks masks;
     std::uint64_t valid = ~std::uint64_t{0};
@@ -79,68 +193,14 @@ inline void ScanLine(std::string_view piece, std::size_t from, bool counting, bo
       valid = (std::uint64_t{1} << bit) - 1;
     }
     if (words < kWordsRead) {
-      spaces[words] = masks.spaces & valid;
-      continuations[words] = masks.continuations & valid;
-      marks[words] = masks.marks & valid;
-      inLine[words] = valid;
+      kept.Keep(words, masks, valid);
     }
     ++words;
     if (breaks != 0) {
       break;
     }
   }
-  scan.begin = from;
-  scan.end = end;
-  if (words > kWordsRead) {
-    scan.facts = false;  // a long line: DescribeLine reads it
-    return;
-  }
-  scan.facts = true;
-  std::size_t textStart = LineScan::kNone;
-  std::size_t firstSpace = LineScan::kNone;
-  std::size_t firstMarked = LineScan::kNone;
-  std::size_t count = 0;
-  std::size_t wordCount = 0;
-  std::uint64_t spaceBefore = 0;  // the byte before the word is a space
-  for (std::size_t w = 0; w < words; ++w) {
-    const std::size_t at = from + 64 * w;
-    // The masks hold no byte after the line's end: only the text's start is cut off them.
-    std::uint64_t text = ~std::uint64_t{0};
-    if (textStart == LineScan::kNone) {
-      const std::uint64_t others = ~spaces[w] & inLine[w];
-      if (others == 0) {
-        spaceBefore = 1;
-        continue;
-      }
-      const int bit = __builtin_ctzll(others);
-      textStart = at + static_cast<std::size_t>(bit);
-      text &= ~((std::uint64_t{1} << bit) - 1);
-    }
-    // The second of two spaces in a row: its first lies in the text too, since the text's first
-    // byte is no space.
-    const std::uint64_t pairs = spaces[w] & ((spaces[w] << 1) | spaceBefore);
-    spaceBefore = spaces[w] >> 63;
-    const std::uint64_t marked = (marks[w] | pairs) & text;
-    if (firstMarked == LineScan::kNone && marked != 0) {
-      firstMarked = at + static_cast<std::size_t>(__builtin_ctzll(marked));
-    }
-    const std::uint64_t textSpaces = spaces[w] & text;
-    if (firstSpace == LineScan::kNone && textSpaces != 0) {
-      const int bit = __builtin_ctzll(textSpaces);
-      firstSpace = at + static_cast<std::size_t>(bit);
-      if (counting) {
-        wordCount = count + Vectors::PopCount(continuations[w] & ((std::uint64_t{1} << bit) - 1));
-      }
-    }
-    if (counting) {
-      count += Vectors::PopCount(continuations[w]);
-    }
-  }
-  scan.textStart = textStart == LineScan::kNone ? end : textStart;
-  scan.firstSpace = firstSpace == LineScan::kNone ? end : firstSpace;
-  scan.firstMarked = firstMarked == LineScan::kNone ? end : firstMarked;
-  scan.continuations = count;
-  scan.wordContinuations = firstSpace == LineScan::kNone ? count : wordCount;
+  ReadFacts<Vectors>(kept, words, from, end, counting, scan);
 }
 
 #if LINEJOIN_X86
@@ -362,11 +422,6 @@ LineScanner::LineScanner(bool countContinuations, bool utf8Marks, ScanVectors ve
     default:
       break;
   }
-}
-
-std::size_t LineScanner::Scan(std::size_t from) noexcept {
-  scan_(piece_, from, counting_, utf8Marks_, last_);
-  return last_.end;
 }
 
 }  // namespace linejoin

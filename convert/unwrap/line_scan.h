@@ -60,7 +60,11 @@ class LineScanner {
 
   // Scans the line of the piece that begins at `from`: returns where its break is (the piece's
   // size where it has none) and keeps what it found as Last().
-  std::size_t Scan(std::size_t from) noexcept;
+  // Inline: every line of a text is scanned, and the call of the way of scanning is enough.
+  std::size_t Scan(std::size_t from) noexcept {
+    scan_(piece_, from, counting_, utf8Marks_, last_);
+    return last_.end;
+  }
   const LineScan& Last() const noexcept { return last_; }
 
  private:

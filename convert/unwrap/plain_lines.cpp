@@ -26,6 +26,8 @@
 #include "convert/unwrap/plain_lines.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "convert/unwrap/character_kinds.h"
@@ -60,6 +62,93 @@ Closing PlainClosing(std::string_view content, Script script) {
   return EndsWithUtf8Cyrillic(content, content.size()) ? Closing::kLetter : Closing::kOther;
 }
 
+// The kind of the character `content` opens with where it is a letter, as CharReader::At gives
+// it, and its size in `length`; kOther for any other byte of ASCII. Read straight off its bytes
+// where it is a letter of ASCII, one of UTF-8's two-byte Cyrillic ones (lead 0xD0 or
+// 0xD1) or a letter of Windows-1251 from 0xC0 on, which open most lines of prose; `At` reads the
+// others. Of the two-byte ones, U+0400 to U+042F are capitals and U+0430 to U+045F lowercase;
+// U+0460 to U+047F, the old letters, have no case here and count as capitals, as letters of other
+// scripts do. In Windows-1251 the capitals run from 0xC0, the lowercase letters from 0xE0.
+CharKind FirstKind(const CharReader& reader, std::string_view content, std::size_t& length) {
+  const auto c = static_cast<unsigned char>(content[0]);
+  length = 1;
+  if (c < 0x80) {
+    if (static_cast<unsigned>(c - 'a') < 26) {
+      return CharKind::kLower;
+    }
+    return static_cast<unsigned>(c - 'A') < 26 ? CharKind::kUpper : CharKind::kOther;
+  }
+  if (reader.IsWindows1251() && c >= 0xC0) {
+    return c >= 0xE0 ? CharKind::kLower : CharKind::kUpper;
+  }
+  if (reader.IsUtf8() && (c == 0xD0 || c == 0xD1) && content.size() > 1) {
+    const auto next = static_cast<unsigned char>(content[1]);
+    if ((next & 0xC0) == 0x80) {
+      length = 2;
+      const bool lower = c == 0xD0 ? next >= 0xB0 : next < 0xA0;
+      return lower ? CharKind::kLower : CharKind::kUpper;
+    }
+  }
+  return reader.At(0, length);
+}
+
+// Whether a lowercase letter of ASCII, of UTF-8's two-byte Cyrillic or of the code page begins at
+// `at` of `content`, a character's first byte: then the text is no capitals, since IsAllCaps stops
+// at the first lowercase letter it reads, without a call. Lines of prose that open with a capital
+// go on in lowercase.
+bool LowercaseAt(std::string_view content, std::size_t at, Script script) {
+  if (at >= content.size()) {
+    return false;
+  }
+  const auto c = static_cast<unsigned char>(content[at]);
+  if (static_cast<unsigned>(c - 'a') < 26) {
+    return true;
+  }
+  switch (script) {
+    case Script::kWindows1251:
+      return c >= 0xE0;
+    case Script::kKoi8R:
+      return c >= 0xC0 && c <= 0xDF;
+    case Script::kUtf8:
+      break;
+  }
+  if (at + 1 >= content.size()) {
+    return false;
+  }
+  const auto next = static_cast<unsigned char>(content[at + 1]);
+  return (c == 0xD0 && next >= 0xB0 && next <= 0xBF) || (c == 0xD1 && next >= 0x80 && next <= 0x9F);
+}
+
+// Whether the first `bytes` of the `size` bytes at `text` hold a hyphen. Where they are eight or
+// fewer and `size` eight or more, as in the first words of most lines of prose, the word of eight
+// bytes at `text` is read: after an XOR with hyphens the test for a zero byte marks each hyphen,
+// and maybe bytes after one, never a byte before the first; so a mark among the first `bytes`
+// tells a hyphen among them. Longer words go to memchr, whose call costs more than a short word.
+// The first byte is a letter's, no hyphen: a word of one letter holds none.
+bool HyphenAmong(const char* text, std::size_t size, std::size_t bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (bytes <= 8 && size >= 8) {
+      constexpr std::uint64_t kHyphens = 0x2D2D2D2D2D2D2D2D;
+      constexpr std::uint64_t kOnes = 0x0101010101010101;
+      constexpr std::uint64_t kTopBits = 0x8080808080808080;
+      std::uint64_t word = 0;
+      std::memcpy(&word, text, sizeof word);
+      word ^= kHyphens;
+      return ((word - kOnes) & ~word & kTopBits & (~std::uint64_t{0} >> (64 - 8 * bytes))) != 0;
+    }
+  }
+  return bytes > 1 && std::memchr(text + 1, '-', bytes - 1) != nullptr;
+}
+
+// A new LineFeatures, and one not blank, copied whole: built afresh, the record went through a
+// copy on the stack first.
+constexpr LineFeatures kBlank{};
+constexpr LineFeatures kNotBlank = [] {
+  LineFeatures features;
+  features.blank = false;
+  return features;
+}();
+
 }  // namespace
 
 // SetScannedBounds, inlined in the path of plain lines, which every line of prose takes.
@@ -67,8 +156,7 @@ Closing PlainClosing(std::string_view content, Script script) {
                                              std::size_t end, const LineScan& scan,
                                              const LineReading& reading, LineFeatures& features) {
   const std::size_t size = line.size();
-  features = LineFeatures{};
-  features.blank = false;
+  features = kNotBlank;
   features.trailingSpace = end < size;
   features.hardBreak = size - end >= 2 && line[end] == ' ' && line[end + 1] == ' ';
   features.indent = static_cast<std::uint32_t>(start);
@@ -87,7 +175,7 @@ void SetScannedBounds(std::string_view line, std::size_t start, std::size_t end,
 bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineReading& reading,
                        LineFeatures& features) {
   if (line.empty()) {
-    features = LineFeatures{};
+    features = kBlank;
     return true;
   }
   if (!scan.facts) {
@@ -107,7 +195,7 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   const std::string_view content = line.substr(start, end - start);
   const CharReader reader(content, reading.script);
   std::size_t firstLength = 0;
-  const CharKind first = reader.At(0, firstLength);
+  const CharKind first = FirstKind(reader, content, firstLength);
   if (!IsLetter(first) || (content.size() > 1 && content[1] == ')') ||
       (start > 0 && content[0] == 'o')) {
     return false;
@@ -116,7 +204,7 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   const std::size_t wordEnd = std::min(scan.firstSpace - scan.textStart, content.size());
   if (last == '{' || last == '}' || last == '\\' || last == '*' ||
       scan.firstMarked - scan.begin < end || content[wordEnd - 1] == ':' ||
-      std::memchr(content.data(), '-', wordEnd) != nullptr) {
+      HyphenAmong(content.data(), size - start, wordEnd)) {
     return false;
   }
   const auto units = [&reading](std::size_t bytes, std::size_t continuations) {
@@ -139,7 +227,9 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
     features.closing = ClosingOf(reader, content);
     features.endsWithOpeningMark = EndsWithOpeningMark(reader, content);
   }
-  features.allCaps = first == CharKind::kUpper && IsCapitalsHeading(reader, content);
+  features.allCaps = first == CharKind::kUpper &&
+                     !LowercaseAt(content, firstLength, reading.script) &&
+                     IsCapitalsHeading(reader, content);
   return true;
 }
 

@@ -194,6 +194,70 @@ TEST(PlainLines, RandomLinesTheFastPathTakesAreDescribedAsDescribeLineDoes) {
   EXPECT_GT(taken, 1000u) << "the fast path takes some of these lines";
 }
 
+// Lines that open with each two-byte letter of UTF-8's Cyrillic (lead 0xD0 or 0xD1), each byte
+// of the code pages from 0xC0 on and letters of ASCII, then a lowercase letter, a capital or a
+// hyphen, and first words with a hyphen at each of their bytes, long and short, in lines shorter
+// and longer than eight bytes: the kind of the first letter, whether the text is in capitals, and
+// the first word's chunk are read off the bytes as DescribeLine reads them. Each line is also
+// read alone in a buffer of its own size, as a piece that ends with it gives it, reading no byte
+// outside it (which AddressSanitizer would tell).
+TEST(PlainLines, FirstLettersAndHyphensOfTheFirstWordAreReadAsDescribeLineReadsThem) {
+  std::vector<std::string> openings = {"a", "z", "A", "Z", "I"};
+  for (int second = 0x80; second <= 0xBF; ++second) {
+    for (const char lead : {'\xD0', '\xD1'}) {
+      openings.push_back({lead, static_cast<char>(second)});
+    }
+  }
+  for (int byte = 0xC0; byte <= 0xFF; ++byte) {
+    openings.emplace_back(1, static_cast<char>(byte));
+  }
+  static const std::string_view kAfters[] = {
+      "", "b", "B", "\xD0\xB0", "\xD1\x8F", "\xD0\x94", "\xD1\xA2", "\xE0", "\xC1", "-", "1"};
+  std::vector<std::string> lines;
+  for (const std::string& opening : openings) {
+    for (const std::string_view after : kAfters) {
+      const std::string word = opening + std::string(after);
+      lines.push_back(word);
+      lines.push_back(word + " words after it");
+      lines.push_back(word + "word and some words after it");
+    }
+  }
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t hyphen = 1; hyphen <= length; ++hyphen) {
+      std::string word(length + 1, 'o');
+      word[0] = 'W';
+      word[hyphen] = '-';
+      lines.push_back(word);
+      lines.push_back(word + " x");
+      lines.push_back(word + " and the words after it");
+    }
+  }
+  std::size_t taken = 0;
+  for (const std::string& line : lines) {
+    for (const Reading& reading : kReadings) {
+      for (const std::size_t offset : {0, 1, 61}) {
+        ExpectSameFeatures(line, offset, reading, taken);
+      }
+      const auto bytes = std::make_unique<char[]>(line.size());
+      std::memcpy(bytes.get(), line.data(), line.size());
+      const std::string_view alone(bytes.get(), line.size());
+      LineScanner scanner(reading.reading.countChars, reading.reading.script == Script::kUtf8);
+      scanner.Reset(alone);
+      scanner.Scan(0);
+      LineFeatures fast;
+      if (DescribePlainLine(alone, scanner.Last(), reading.reading, fast)) {
+        LineFeatures judge;
+        DescribeLine(alone, reading.reading, judge);
+        EXPECT_EQ(fast, judge) << reading.name << ", alone: " << ::testing::PrintToString(line);
+      }
+    }
+    if (HasFailure()) {
+      return;
+    }
+  }
+  EXPECT_GT(taken, lines.size()) << "the fast path takes most of these lines";
+}
+
 // Lines of blanks with a tab among them, each alone in a buffer of its own size, as a piece that
 // begins with the line gives them: the fast path leaves them to DescribeLine, reading no byte
 // outside the line (which AddressSanitizer would tell).
