@@ -57,6 +57,11 @@ struct alignas(64) HeldLine {
 
 static_assert(std::has_single_bit(sizeof(HeldLine)));
 
+std::size_t TrailingBlanks(std::string_view text) {
+  const std::size_t content = text.find_last_not_of(" \t");
+  return text.size() - (content == std::string_view::npos ? 0 : content + 1);
+}
+
 // The spaces and tabs a line's text ends in, which its break takes with it where it is joined: of
 // a whole line that a break ends and that is short enough to hold, so that a join reads the same
 // however the text was cut; a longer line is written as it comes.
@@ -65,8 +70,7 @@ std::size_t BlanksToHold(const SplitLine& line, const LineFeatures& features) {
       line.end == LineBreak::kNone || line.text.size() > LineSplitter::kLongestHeldLine) {
     return 0;
   }
-  const std::size_t content = line.text.find_last_not_of(" \t");
-  return line.text.size() - (content == std::string_view::npos ? 0 : content + 1);
+  return TrailingBlanks(line.text);
 }
 
 }  // namespace
@@ -92,7 +96,9 @@ struct Unwrapper::State {
   std::array<std::uint64_t, 4> breaks{};  // by LineBreak
   OwnedLines owned;
   std::uint64_t nextLineStart = 0;  // in the bytes fed
-  bool lineOwned = true;            // of the line being taken, also of its later fragments
+  std::uint64_t pieceStart = 0;     // where the piece being fed begins in them
+  std::uint64_t fed = 0;
+  bool lineOwned = true;  // of the line being taken, also of its later fragments
   bool firstLine = true;
   bool plainBreaksAreProse;
   LineScanner scanner;  // of the piece being fed
@@ -183,7 +189,7 @@ struct Unwrapper::State {
   }
 
   // Writes the text of `line`; one joined onto the line before goes without its margin.
-  void WriteText(HeldLine& line, bool joined) {
+  [[gnu::always_inline]] void WriteText(HeldLine& line, bool joined) {
     line.textWritten = true;
     if (!line.owned) {
       return;
@@ -499,7 +505,77 @@ struct Unwrapper::State {
     return lines;
   }
 
+  // A line that lies whole in the piece and is not the text's first: most lines of any text.
+  bool IsWholeLineInPiece(const SplitLine& line) const {
+    return line.inPiece && !line.continued && !line.fragment && !firstLine &&
+           line.text.size() <= LineSplitter::kLongestHeldLine;
+  }
+
+  // TakeOneLine and Describe for a line IsWholeLineInPiece: what they do, less what such a line
+  // cannot need. No byte-order mark opens it and no fragment came before it, so its text is read
+  // as it is and its length as described; it ends where its break does in the piece, so the next
+  // line starts there; its text stays in the piece until it is written or the piece ends, so
+  // neither `text` nor a copy is kept.
+  void TakeWholeLineInPiece(const SplitLine& line) {
+    lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
+    if (nextLineStart == owned.stateAt) {
+      stateAt = tracker.State();
+    }
+    nextLineStart = pieceStart + line.breakEnd;
+    if (lineOwned) {
+      ++breaks[static_cast<std::size_t>(line.end)];
+    }
+    HeldLine& next = Held(count++);
+    next.owned = lineOwned;
+    LineFeatures& features = next.features;
+    const bool plain = scanner.Last().begin == line.offset &&
+                       DescribePlainLine(line.text, scanner.Last(), reading, features);
+    if (!plain) {
+      DescribeOtherLine(line.text, line, features);
+    }
+    next.plain = plain && !features.blank;
+    tracker.Track(features);
+    ReadAfterPrevious(features);
+    next.end = line.end;
+    next.textWritten = false;
+    next.hyphenHeld = options.dehyphenate && line.end != LineBreak::kNone &&
+                      features.closing == Closing::kHyphenAfterLetter && !features.trailingSpace;
+    next.inPiece = true;
+    next.offset = line.offset;
+    next.textSize = line.text.size();
+    next.heldBlanks = features.trailingSpace && !features.blank && line.end != LineBreak::kNone
+                          ? TrailingBlanks(line.text)
+                          : 0;
+    next.breakEnd = line.breakEnd;
+    if (count == 1) {
+      WriteText(next, false);
+    }
+    if (features.length == kLongerThanAnyWidth) {
+      while (count > 1) {
+        ResolveFirst();
+      }
+    } else if (count == 3) {
+      ResolveFirst();
+    }
+  }
+
+  // What a whole line's features owe to the line before it, and what it leaves for the next.
+  [[gnu::always_inline]] void ReadAfterPrevious(LineFeatures& features) {
+    features.opensBlock = previousBlank || (features.indent > previousIndent &&
+                                            features.indent != previousHangIndent);
+    features.afterShortLine = previousBlank || EndsShort(previousLength, features, conventions);
+    fragmentedAfterShortLine = features.afterShortLine;
+    previousBlank = features.blank;
+    previousIndent = features.indent;
+    previousHangIndent = features.hangIndent;
+    previousLength = features.length;
+  }
+
   void TakeOneLine(const SplitLine& line) {
+    if (IsWholeLineInPiece(line)) {
+      TakeWholeLineInPiece(line);
+      return;
+    }
     if (!line.continued) {
       lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
       if (nextLineStart == owned.stateAt) {
@@ -606,6 +682,8 @@ void Unwrapper::Feed(std::string_view piece, ByteSink& sink) {
   State& s = *state_;
   s.sink = &sink;
   s.piece = piece;
+  s.pieceStart = s.fed;
+  s.fed += piece.size();
   s.runBegin = s.runEnd = 0;
   s.scanner.Reset(piece);
   ScannedBreaks breaks{s.scanner, piece.data(), piece.size()};
