@@ -164,8 +164,12 @@ struct Unwrapper::State {
       record->bytes += ' ';
       record->broken = true;
     }
-    Flush();
-    sink->Put(std::string_view(" ", 1));
+    if (runEnd > runBegin) {
+      sink->PutWithSpace(piece.substr(runBegin, runEnd - runBegin));
+      runBegin = runEnd = 0;
+    } else {
+      sink->Put(std::string_view(" ", 1));
+    }
   }
   // Writes `bytes` `times` times over, a few kilobytes at a call.
   void EmitRepeated(std::string_view bytes, std::size_t times) {
@@ -507,7 +511,8 @@ struct Unwrapper::State {
 
   // A line that lies whole in the piece and is not the text's first: most lines of any text.
   bool IsWholeLineInPiece(const SplitLine& line) const {
-    return line.inPiece && !line.continued && !line.fragment && !firstLine &&
+    // A line of the piece is never a fragment: the splitter hands on whole lines from it.
+    return line.inPiece && !line.continued && !firstLine &&
            line.text.size() <= LineSplitter::kLongestHeldLine;
   }
 
@@ -538,8 +543,11 @@ struct Unwrapper::State {
     ReadAfterPrevious(features);
     next.end = line.end;
     next.textWritten = false;
-    next.hyphenHeld = options.dehyphenate && line.end != LineBreak::kNone &&
-                      features.closing == Closing::kHyphenAfterLetter && !features.trailingSpace;
+    next.hyphenHeld = false;
+    if (options.dehyphenate) [[unlikely]] {
+      next.hyphenHeld = line.end != LineBreak::kNone &&
+                        features.closing == Closing::kHyphenAfterLetter && !features.trailingSpace;
+    }
     next.inPiece = true;
     next.offset = line.offset;
     next.textSize = line.text.size();
