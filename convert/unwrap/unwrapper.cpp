@@ -73,6 +73,14 @@ std::size_t BlanksToHold(const SplitLine& line, const LineFeatures& features) {
   return TrailingBlanks(line.text);
 }
 
+// How far past the start of the owned lines a line begins that is owned and not the one whose
+// state is kept: one test a line tells such a line.
+std::uint64_t PlainSpan(const OwnedLines& owned) {
+  const std::uint64_t end =
+      owned.stateAt >= owned.begin ? std::min(owned.end, owned.stateAt) : owned.end;
+  return end > owned.begin ? end - owned.begin : 0;
+}
+
 }  // namespace
 
 struct Unwrapper::State {
@@ -95,6 +103,7 @@ struct Unwrapper::State {
   UnwrapStats stats;
   std::array<std::uint64_t, 4> breaks{};  // by LineBreak
   OwnedLines owned;
+  std::uint64_t plainSpan = PlainSpan(owned);
   std::uint64_t nextLineStart = 0;  // in the bytes fed
   std::uint64_t pieceStart = 0;     // where the piece being fed begins in them
   std::uint64_t fed = 0;
@@ -522,9 +531,13 @@ struct Unwrapper::State {
   // line starts there; its text stays in the piece until it is written or the piece ends, so
   // neither `text` nor a copy is kept.
   void TakeWholeLineInPiece(const SplitLine& line) {
-    lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
-    if (nextLineStart == owned.stateAt) {
-      stateAt = tracker.State();
+    if (nextLineStart - owned.begin < plainSpan) {  // below the start, far above the span
+      lineOwned = true;
+    } else {
+      lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
+      if (nextLineStart == owned.stateAt) {
+        stateAt = tracker.State();
+      }
     }
     nextLineStart = pieceStart + line.breakEnd;
     if (lineOwned) {
