@@ -24,6 +24,18 @@ class ByteSink {
     }
     Overflow(bytes);
   }
+  // Puts `bytes` and a space after them: the stretch of a line and the space that joins it to
+  // the next, in one look at the room.
+  void PutWithSpace(std::string_view bytes) {
+    if (bytes.size() + 1 < static_cast<std::size_t>(roomEnd_ - room_)) {
+      std::memcpy(room_, bytes.data(), bytes.size());
+      room_[bytes.size()] = ' ';
+      room_ += bytes.size() + 1;
+      return;
+    }
+    Put(bytes);
+    Put(std::string_view(" ", 1));
+  }
 
  protected:
   ByteSink() = default;

@@ -57,6 +57,11 @@ struct alignas(64) HeldLine {
 
 static_assert(std::has_single_bit(sizeof(HeldLine)));
 
+std::size_t TrailingBlanks(std::string_view text) {
+  const std::size_t content = text.find_last_not_of(" \t");
+  return text.size() - (content == std::string_view::npos ? 0 : content + 1);
+}
+
 // The spaces and tabs a line's text ends in, which its break takes with it where it is joined: of
 // a whole line that a break ends and that is short enough to hold, so that a join reads the same
 // however the text was cut; a longer line is written as it comes.
@@ -65,8 +70,15 @@ std::size_t BlanksToHold(const SplitLine& line, const LineFeatures& features) {
       line.end == LineBreak::kNone || line.text.size() > LineSplitter::kLongestHeldLine) {
     return 0;
   }
-  const std::size_t content = line.text.find_last_not_of(" \t");
-  return line.text.size() - (content == std::string_view::npos ? 0 : content + 1);
+  return TrailingBlanks(line.text);
+}
+
+// How far past the start of the owned lines a line begins that is owned and not the one whose
+// state is kept: one test a line tells such a line.
+std::uint64_t PlainSpan(const OwnedLines& owned) {
+  const std::uint64_t end =
+      owned.stateAt >= owned.begin ? std::min(owned.end, owned.stateAt) : owned.end;
+  return end > owned.begin ? end - owned.begin : 0;
 }
 
 }  // namespace
@@ -91,8 +103,11 @@ struct Unwrapper::State {
   UnwrapStats stats;
   std::array<std::uint64_t, 4> breaks{};  // by LineBreak
   OwnedLines owned;
+  std::uint64_t plainSpan = PlainSpan(owned);
   std::uint64_t nextLineStart = 0;  // in the bytes fed
-  bool lineOwned = true;            // of the line being taken, also of its later fragments
+  std::uint64_t pieceStart = 0;     // where the piece being fed begins in them
+  std::uint64_t fed = 0;
+  bool lineOwned = true;  // of the line being taken, also of its later fragments
   bool firstLine = true;
   bool plainBreaksAreProse;
   LineScanner scanner;  // of the piece being fed
@@ -158,8 +173,12 @@ struct Unwrapper::State {
       record->bytes += ' ';
       record->broken = true;
     }
-    Flush();
-    sink->Put(std::string_view(" ", 1));
+    if (runEnd > runBegin) {
+      sink->PutWithSpace(piece.substr(runBegin, runEnd - runBegin));
+      runBegin = runEnd = 0;
+    } else {
+      sink->Put(std::string_view(" ", 1));
+    }
   }
   // Writes `bytes` `times` times over, a few kilobytes at a call.
   void EmitRepeated(std::string_view bytes, std::size_t times) {
@@ -183,7 +202,7 @@ struct Unwrapper::State {
   }
 
   // Writes the text of `line`; one joined onto the line before goes without its margin.
-  void WriteText(HeldLine& line, bool joined) {
+  [[gnu::always_inline]] void WriteText(HeldLine& line, bool joined) {
     line.textWritten = true;
     if (!line.owned) {
       return;
@@ -499,7 +518,85 @@ struct Unwrapper::State {
     return lines;
   }
 
+  // A line that lies whole in the piece and is not the text's first: most lines of any text.
+  bool IsWholeLineInPiece(const SplitLine& line) const {
+    // A line of the piece is never a fragment: the splitter hands on whole lines from it.
+    return line.inPiece && !line.continued && !firstLine &&
+           line.text.size() <= LineSplitter::kLongestHeldLine;
+  }
+
+  // TakeOneLine and Describe for a line IsWholeLineInPiece: what they do, less what such a line
+  // cannot need. No byte-order mark opens it and no fragment came before it, so its text is read
+  // as it is and its length as described; it ends where its break does in the piece, so the next
+  // line starts there; its text stays in the piece until it is written or the piece ends, so
+  // neither `text` nor a copy is kept.
+  void TakeWholeLineInPiece(const SplitLine& line) {
+    if (nextLineStart - owned.begin < plainSpan) {  // below the start, far above the span
+      lineOwned = true;
+    } else {
+      lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
+      if (nextLineStart == owned.stateAt) {
+        stateAt = tracker.State();
+      }
+    }
+    nextLineStart = pieceStart + line.breakEnd;
+    if (lineOwned) {
+      ++breaks[static_cast<std::size_t>(line.end)];
+    }
+    HeldLine& next = Held(count++);
+    next.owned = lineOwned;
+    LineFeatures& features = next.features;
+    const bool plain = scanner.Last().begin == line.offset &&
+                       DescribePlainLine(line.text, scanner.Last(), reading, features);
+    if (!plain) {
+      DescribeOtherLine(line.text, line, features);
+    }
+    next.plain = plain && !features.blank;
+    tracker.Track(features);
+    ReadAfterPrevious(features);
+    next.end = line.end;
+    next.textWritten = false;
+    next.hyphenHeld = false;
+    if (options.dehyphenate) [[unlikely]] {
+      next.hyphenHeld = line.end != LineBreak::kNone &&
+                        features.closing == Closing::kHyphenAfterLetter && !features.trailingSpace;
+    }
+    next.inPiece = true;
+    next.offset = line.offset;
+    next.textSize = line.text.size();
+    next.heldBlanks = features.trailingSpace && !features.blank && line.end != LineBreak::kNone
+                          ? TrailingBlanks(line.text)
+                          : 0;
+    next.breakEnd = line.breakEnd;
+    if (count == 1) {
+      WriteText(next, false);
+    }
+    if (features.length == kLongerThanAnyWidth) {
+      while (count > 1) {
+        ResolveFirst();
+      }
+    } else if (count == 3) {
+      ResolveFirst();
+    }
+  }
+
+  // What a whole line's features owe to the line before it, and what it leaves for the next.
+  [[gnu::always_inline]] void ReadAfterPrevious(LineFeatures& features) {
+    features.opensBlock = previousBlank || (features.indent > previousIndent &&
+                                            features.indent != previousHangIndent);
+    features.afterShortLine = previousBlank || EndsShort(previousLength, features, conventions);
+    fragmentedAfterShortLine = features.afterShortLine;
+    previousBlank = features.blank;
+    previousIndent = features.indent;
+    previousHangIndent = features.hangIndent;
+    previousLength = features.length;
+  }
+
   void TakeOneLine(const SplitLine& line) {
+    if (IsWholeLineInPiece(line)) {
+      TakeWholeLineInPiece(line);
+      return;
+    }
     if (!line.continued) {
       lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
       if (nextLineStart == owned.stateAt) {
@@ -606,6 +703,8 @@ void Unwrapper::Feed(std::string_view piece, ByteSink& sink) {
   State& s = *state_;
   s.sink = &sink;
   s.piece = piece;
+  s.pieceStart = s.fed;
+  s.fed += piece.size();
   s.runBegin = s.runEnd = 0;
   s.scanner.Reset(piece);
   ScannedBreaks breaks{s.scanner, piece.data(), piece.size()};

@@ -665,6 +665,47 @@ TEST_P(AnalysisTable, FindsTheConventions) {
 INSTANTIATE_TEST_SUITE_P(Table, AnalysisTable, ::testing::ValuesIn(AnalysisCases()),
                          [](const auto& info) { return info.param.name; });
 
+// Lends `room` bytes at a time, as an output file lends its block, with a guard byte after them
+// that no Put may touch.
+class RoomSink final : public ByteSink {
+ public:
+  explicit RoomSink(std::size_t room) : block_(room + 1, '#') { Lend(); }
+  std::string Text() {
+    Take();
+    return text_;
+  }
+
+ private:
+  void Overflow(std::string_view bytes) override {
+    Take();
+    text_.append(bytes);
+  }
+  void Take() {
+    text_.append(block_.data(), static_cast<std::size_t>(RoomStart() - block_.data()));
+    EXPECT_EQ(block_.back(), '#') << "a Put wrote past the room";
+    Lend();
+  }
+  void Lend() { LendRoom(block_.data(), block_.data() + block_.size() - 1); }
+
+  std::string block_;
+  std::string text_;
+};
+
+// A sink's room takes a line and the space that joins it at once where both fit, and in turn
+// where only the line does: the output is the same whatever room is lent.
+TEST(Unwrap, WritesTheSameIntoRoomOfAnySize) {
+  const std::string english = WrapText(EnglishParagraphs(), Width(60), Paragraphs::kIndented);
+  const std::string russian = WrapText(RussianParagraphs(), Width(50), Paragraphs::kBlankLines);
+  for (const std::string& text : {english, russian, Replaced(english, "\n", "\r\n")}) {
+    const std::string expected = UnwrapText(text);
+    for (const std::size_t room : {1, 2, 3, 7, 60, 61, 62, 63, 64, 100, 4096}) {
+      RoomSink sink(room);
+      Unwrap(text, {}, sink);
+      EXPECT_EQ(sink.Text(), expected) << "room " << room;
+    }
+  }
+}
+
 // UTF-8 verdicts, each sequence also placed at every offset of a run long enough for the
 // vectorised path, and fed whole, in two pieces cut anywhere, and byte by byte.
 TEST(Utf8Validator, GivesTheSameVerdictWhereverTheTextIsCut) {
