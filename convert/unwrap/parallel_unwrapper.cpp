@@ -283,6 +283,17 @@ void ParallelUnwrapper::Finish(ByteSink& sink) {
   s.ownFrom = 0;
 }
 
+void ParallelUnwrapper::WriteLines(std::string_view view, std::uint64_t offset,
+                                   std::size_t ownBegin, std::size_t ownEnd, bool textEnd,
+                                   BlockState& known, ByteSink& sink) {
+  State& s = *state_;
+  s.textStart = true;
+  s.dropped = offset;
+  s.known = known;
+  s.Process(view, ownBegin, ownEnd, textEnd, sink);
+  known = s.known;
+}
+
 std::size_t PartSizeForPieces(std::size_t pieceSize, std::size_t threads) noexcept {
   return std::max(ParallelUnwrapper::kPartSize, pieceSize / std::max<std::size_t>(threads, 1));
 }

@@ -2,11 +2,14 @@
 // reads each, and the noise inside one part that begins none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/parted_unwrapper.h"
 #include "convert/unwrap/text_analysis.h"
 #include "convert/unwrap/unwrap.h"
 #include "convert/unwrap/unwrapper.h"
@@ -144,6 +147,97 @@ TEST(TextParts, OverridesApplyToEveryPart) {
   for (const TextPart& part : analyzer.Parts(overrides)) {
     EXPECT_EQ(part.conventions.width, 70u);
   }
+}
+
+// Flush prose of at least `bytes` bytes wrapped at `width`.
+testing::Stretch ProseOfSize(std::size_t bytes, unsigned seed, std::size_t width) {
+  testing::Stretch prose;
+  for (unsigned round = 0; prose.wrapped.size() < bytes; ++round) {
+    const testing::Stretch more = FlushProse(EnglishWords(), 400, seed + 7 * round, width);
+    prose.wrapped += more.wrapped;
+    prose.unwrapped += more.unwrapped;
+  }
+  return prose;
+}
+
+// `text` analysed and unwrapped as a stream does: fed in pieces of random sizes, on `threads`.
+std::string UnwrapInPieces(std::string_view text, std::size_t threads, unsigned seed,
+                           std::vector<TextPart>& parts) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> size(1, 300 * 1024);
+  TextAnalyzer analyzer;
+  for (std::size_t at = 0; at < text.size() && !analyzer.HasStatistics();) {
+    const std::string_view piece = text.substr(at, size(random));
+    analyzer.Feed(piece);
+    at += piece.size();
+  }
+  StringSink sink;
+  PartedUnwrapper unwrapper(analyzer.Parts(), {}, threads, 64 * 1024);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view piece = text.substr(at, size(random));
+    unwrapper.Feed(piece, sink);
+    at += piece.size();
+  }
+  unwrapper.Finish(sink);
+  parts = unwrapper.Parts();
+  return sink.Text();
+}
+
+// A second book appended far past the lines the analysis reads, wrapped at another width: it is
+// found where it begins, read from its own lines, and each part comes out as it does alone, on
+// one thread or several, from the whole text or from pieces cut anywhere.
+TEST(TextParts, APartFarIntoTheTextIsFoundWhereItBegins) {
+  const testing::Stretch first = ProseOfSize(2'000'000, 11, 60);
+  const testing::Stretch second = ProseOfSize(1'000'000, 12, 80);
+  const testing::TwoParts text = TwoPartText(first, second);
+  const std::string expected =
+      UnwrapText(first.wrapped) + "\nChapter Two\n\n" + UnwrapText(second.wrapped);
+  for (const std::size_t threads : {1u, 3u}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    StringSink sink;
+    const UnwrapReport report = Unwrap(text.wrapped, {}, sink, threads);
+    EXPECT_TRUE(sink.Text() == expected);
+    ASSERT_EQ(report.parts.size(), 2u);
+    EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
+    EXPECT_EQ(report.parts[1].start.line, text.secondLine);
+    EXPECT_EQ(report.parts[0].conventions.width, 60u);
+    EXPECT_EQ(report.parts[1].conventions.width, 80u);
+    std::vector<TextPart> parts;
+    EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 20 + threads, parts) == expected);
+    EXPECT_EQ(parts, report.parts);
+  }
+}
+
+// Past the lines the analysis reads, a table wider than the prose, a poem and an address longer
+// than any line, again and again: local, they begin no part, and the text comes out as one.
+TEST(TextParts, LocalNoiseFarIntoTheTextBeginsNoPart) {
+  const testing::Stretch prose = ProseOfSize(2'000'000, 13, 72);
+  std::string table;
+  for (int row = 0; row < 30; ++row) {
+    table += "keeper " + std::to_string(row) + std::string(30, ' ') + "harbour light" +
+             std::string(30, ' ') + "village of the coast " + std::to_string(row * 7) + "\n";
+  }
+  const std::vector<std::string> noise = {
+      table,
+      "The lamp of ships,\nthe grey water,\nthe harbour light\nand the storm,\n"
+      "the keeper climbing\nthe stairs at night.\n",
+      "See https://example.org/a/very/long/address/of/the/harbour/light/and/its/keeper/"
+      "who/climbed/the/stairs/each/evening/before/the/sun/went/down for the rest.\n"};
+  std::string wrapped;
+  std::size_t at = 0;
+  for (std::size_t i = 0; at < prose.wrapped.size(); ++i) {
+    const std::size_t cut = prose.wrapped.find('\n', at + 40'000);
+    const std::size_t next = cut == std::string::npos ? prose.wrapped.size() : cut + 1;
+    wrapped += prose.wrapped.substr(at, next - at);
+    if (wrapped.size() > 600'000 && next < prose.wrapped.size()) {
+      wrapped += "\n" + noise[i % noise.size()] + "\n";
+    }
+    at = next;
+  }
+  StringSink sink;
+  const UnwrapReport report = Unwrap(wrapped, {}, sink, 1);
+  ASSERT_EQ(report.parts.size(), 1u);
+  EXPECT_TRUE(sink.Text() == UnwrapAsOnePart(wrapped));
 }
 
 }  // namespace
