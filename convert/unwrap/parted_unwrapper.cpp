@@ -106,6 +106,38 @@ struct PartedUnwrapper::State {
                  : static_cast<TextTransform*>(parallel.get());
   }
 
+  // Holds `first` and then `second`, in a string of just their size where the one held is too
+  // small: one grown by halves would hold twice a piece.
+  void Hold(std::string_view first, std::string_view second) {
+    if (held.capacity() >= first.size() + second.size() && first.data() == held.data()) {
+      held.append(second);
+    } else {
+      std::string both;
+      both.reserve(first.size() + second.size());
+      both.append(first).append(second);
+      held.swap(both);
+    }
+    text = held;
+  }
+
+  // What is held between pieces is kept short: the lines searched are written.
+  void WriteSearched(ByteSink& sink) {
+    if (searching && !candidate && current + 1 >= given) {
+      Write(searched, false, sink);
+    }
+  }
+
+  // Of a piece of `size` bytes that begins at `pieceBase`, the bytes that take the search past
+  // its next window, where that window begins in the piece; else all of them.
+  std::size_t LeadToWindow(std::uint64_t pieceBase, std::size_t size) const {
+    constexpr std::uint64_t kContextRoom = 4096;
+    if (!searching || candidate || current + 1 < given || nextCheck < pieceBase) {
+      return size;
+    }
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(size, nextCheck + kWindow + kContextRoom - pieceBase));
+  }
+
   void Begin(std::size_t index) {
     current = index;
     writer =
@@ -306,7 +338,8 @@ PartedUnwrapper::PartedUnwrapper(std::vector<TextPart> parts, const UnwrapOption
   s.widthFound = options;
   s.widthFound.width.reset();
   s.threads = std::max<std::size_t>(threads, 1);
-  s.partSize = std::max<std::size_t>(partSize, 1);
+  // The lines are written a window's stride at a time, which every thread should have a share of.
+  s.partSize = std::clamp<std::size_t>(partSize, 1, kCheckEvery / s.threads);
   const LineEnding ending = s.parts.front().conventions.lineEnding;
   s.crBreaks = ending == LineEnding::kCr || ending == LineEnding::kMixed;
   s.Begin(0);
@@ -327,17 +360,32 @@ void PartedUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
   if (s.held.empty()) {
     s.text = piece;
   } else {
-    s.held.append(piece);
-    s.text = s.held;
+    // Of a piece after what is held, only what takes the search past its next window is held
+    // with it: once what is left to write lies in the piece, the rest is read where it lies.
+    const std::uint64_t pieceBase = s.HeldEnd();
+    const std::size_t lead = s.LeadToWindow(pieceBase, piece.size());
+    s.Hold(s.held, piece.substr(0, lead));
+    if (lead < piece.size()) {
+      s.Advance(false, sink);
+      s.WriteSearched(sink);
+      if (s.Streaming()) {
+        s.Streaming()->Feed(piece.substr(lead), sink);
+        return;
+      }
+      const std::uint64_t from = s.heldBase + LinesBack(s.text, s.At(s.written), kContextLines);
+      if (from >= pieceBase) {
+        s.text = piece.substr(static_cast<std::size_t>(from - pieceBase));
+        s.heldBase = from;
+        s.held.clear();
+      } else {
+        s.Hold(s.held, piece.substr(lead));
+      }
+    }
   }
   s.Advance(false, sink);
-  // What is held between pieces is kept short: the lines searched are written.
-  if (s.searching && !s.candidate && s.current + 1 >= s.given) {
-    s.Write(s.searched, false, sink);
-  }
+  s.WriteSearched(sink);
   if (!s.Streaming() && s.text.data() != s.held.data()) {
-    s.held.assign(s.text);
-    s.text = s.held;
+    s.Hold(s.text, {});
   }
 }
 

@@ -22,6 +22,7 @@ namespace {
 
 using testing::EnglishWords;
 using testing::FlushProse;
+using testing::ProseOfSize;
 using testing::RussianWords;
 using testing::TwoPartText;
 
@@ -147,17 +148,6 @@ TEST(TextParts, OverridesApplyToEveryPart) {
   for (const TextPart& part : analyzer.Parts(overrides)) {
     EXPECT_EQ(part.conventions.width, 70u);
   }
-}
-
-// Flush prose of at least `bytes` bytes wrapped at `width`.
-testing::Stretch ProseOfSize(std::size_t bytes, unsigned seed, std::size_t width) {
-  testing::Stretch prose;
-  for (unsigned round = 0; prose.wrapped.size() < bytes; ++round) {
-    const testing::Stretch more = FlushProse(EnglishWords(), 400, seed + 7 * round, width);
-    prose.wrapped += more.wrapped;
-    prose.unwrapped += more.unwrapped;
-  }
-  return prose;
 }
 
 // `text` analysed and unwrapped as a stream does: fed in pieces of random sizes, on `threads`.
