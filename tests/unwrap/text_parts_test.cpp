@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/part_boundaries.h"
 #include "convert/unwrap/parted_unwrapper.h"
 #include "convert/unwrap/text_analysis.h"
 #include "convert/unwrap/unwrap.h"
 #include "convert/unwrap/unwrapper.h"
+#include "convert/unwrap/window_width.h"
 #include "support/test_support.h"
 #include "unwrap/text_parts.h"
 #include "unwrap/wrapped_texts.h"
@@ -173,6 +176,25 @@ std::string UnwrapInPieces(std::string_view text, std::size_t threads, unsigned 
   return sink.Text();
 }
 
+// The quick reading of a window: near the width the prose was wrapped at, counted in the text's
+// unit, and none where no line goes on from another.
+TEST(TextParts, AWindowShowsTheWidthItsProseWasWrappedAt) {
+  const std::string english = FlushProse(EnglishWords(), 60, 5, 72).wrapped.substr(0, 8192);
+  const std::string russian = FlushProse(RussianWords(), 60, 6, 64).wrapped.substr(0, 8192);
+  const auto english72 = WindowWidth(english, CountingUnit::kBytes);
+  const auto russian64 = WindowWidth(russian, CountingUnit::kChars);
+  const auto russianBytes = WindowWidth(russian, CountingUnit::kBytes);
+  ASSERT_TRUE(english72 && russian64 && russianBytes);
+  EXPECT_FALSE(WidthsDiffer(*english72, 72)) << *english72;
+  EXPECT_FALSE(WidthsDiffer(*russian64, 64)) << *russian64;
+  EXPECT_TRUE(WidthsDiffer(*russianBytes, 64)) << *russianBytes;
+  std::string apart;
+  for (int i = 0; i < 100; ++i) {
+    apart += "Entry " + std::to_string(i) + " of the list\n\n";
+  }
+  EXPECT_EQ(WindowWidth(apart, CountingUnit::kBytes), std::nullopt);
+}
+
 // A second book appended far past the lines the analysis reads, wrapped at another width: it is
 // found where it begins, read from its own lines, and each part comes out as it does alone, on
 // one thread or several, from the whole text or from pieces cut anywhere.
@@ -195,6 +217,18 @@ TEST(TextParts, APartFarIntoTheTextIsFoundWhereItBegins) {
     std::vector<TextPart> parts;
     EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 20 + threads, parts) == expected);
     EXPECT_EQ(parts, report.parts);
+  }
+  // The user's overrides hold in the part found as in the first, which is found all the same.
+  UnwrapOptions overrides;
+  overrides.layout = Layout::kBlank;
+  overrides.width = 70;
+  StringSink sink;
+  const UnwrapReport report = Unwrap(text.wrapped, overrides, sink, 1);
+  ASSERT_EQ(report.parts.size(), 2u);
+  EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
+  for (const TextPart& part : report.parts) {
+    EXPECT_EQ(part.conventions.layout, Layout::kBlank);
+    EXPECT_EQ(part.conventions.width, 70u);
   }
 }
 
