@@ -103,7 +103,9 @@ struct ParallelUnwrapper::State {
   Part PartAt(std::string_view view, std::size_t begin, std::size_t ownEnd, bool last) const {
     Part part;
     part.ownBegin = begin;
-    part.ownEnd = ownEnd - begin > partSize
+    // A remainder of up to a quarter part goes with the part before it rather than in a round
+    // of its own.
+    part.ownEnd = ownEnd - begin > partSize + partSize / 4
                       ? std::min(ownEnd, NextLineStart(view, begin + partSize))
                       : ownEnd;
     part.feedBegin = LinesBack(view, begin, kContextLines);
@@ -187,7 +189,7 @@ struct ParallelUnwrapper::State {
   // `dropped` on, and keeps the rest. With `mayGather`, too little to give every thread a part
   // is kept whole until more comes.
   void FeedFrom(std::string_view view, std::size_t ownBegin, bool mayGather, ByteSink& sink) {
-    if (mayGather && view.size() - ownBegin < threads * partSize) {
+    if (mayGather && view.size() - ownBegin < GatherBelow()) {
       pending.assign(view);  // too little to give every thread a part: gather more first
       ownFrom = ownBegin;
       return;
@@ -196,6 +198,10 @@ struct ParallelUnwrapper::State {
     Process(view, ownBegin, ownEnd, false, sink);
     Keep(view, ownEnd, sink);
   }
+
+  // Less than this to unwrap is gathered with what comes next, so that the threads have enough
+  // to share. Three quarters of a round, so that a piece a little short of a round is not copied.
+  std::size_t GatherBelow() const { return threads * partSize - threads * partSize / 4; }
 
   // Unwraps `held` (what is held from `dropped` on, its lines from `ownFrom` on not written yet)
   // and from then on all that is fed on this thread.
@@ -245,7 +251,7 @@ void ParallelUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
     s.FeedFrom(piece, std::exchange(s.firstOwned, 0), true, sink);
     return;
   }
-  if (s.pending.size() - s.ownFrom + piece.size() < s.threads * s.partSize) {
+  if (s.pending.size() - s.ownFrom + piece.size() < s.GatherBelow()) {
     s.pending.append(piece);  // too little to give every thread a part: gather more first
     return;
   }
@@ -292,6 +298,24 @@ void ParallelUnwrapper::WriteLines(std::string_view view, std::uint64_t offset,
   s.known = known;
   s.Process(view, ownBegin, ownEnd, textEnd, sink);
   known = s.known;
+}
+
+void ParallelUnwrapper::FinishBefore(std::string_view rest, std::size_t ownEnd, bool textEnd,
+                                     BlockState& known, ByteSink& sink) {
+  State& s = *state_;
+  if (s.pending.empty()) {
+    s.Process(rest, std::exchange(s.firstOwned, 0), ownEnd, textEnd, sink);
+  } else {
+    const std::size_t held = s.pending.size();
+    s.pending.append(rest);
+    s.Process(s.pending, s.ownFrom, held + ownEnd, textEnd, sink);
+    std::string().swap(s.pending);
+  }
+  known = s.known;
+}
+
+bool ParallelUnwrapper::GoneAlone() const noexcept {
+  return state_->alone != nullptr;
 }
 
 std::size_t PartSizeForPieces(std::size_t pieceSize, std::size_t threads) noexcept {

@@ -39,6 +39,15 @@ class ParallelUnwrapper final : public TextTransform {
   // first line of context left open, and becomes what the lines written leave to those after.
   void WriteLines(std::string_view view, std::uint64_t offset, std::size_t ownBegin,
                   std::size_t ownEnd, bool textEnd, BlockState& known, ByteSink& sink);
+  // Ends the lines fed so far at a line start that lies in `rest`, the text that follows what was
+  // fed: writes the lines before `ownEnd` (an offset in `rest`) with the lines after it read as
+  // context, two whole lines and a byte past them, or all of `rest` where `textEnd`. `known`
+  // becomes what the lines before the second line before `ownEnd` leave open. Nothing is fed after.
+  void FinishBefore(std::string_view rest, std::size_t ownEnd, bool textEnd, BlockState& known,
+                    ByteSink& sink);
+  // Whether the lines grew too long for parts and go on through one Unwrapper, which cannot be
+  // ended before the text's end.
+  bool GoneAlone() const noexcept;
   UnwrapStats Stats() const noexcept;
 
  private:

@@ -27,24 +27,26 @@ namespace {
 // What lies before the lines still to write is let go once it is this much, or half of what is
 // held.
 constexpr std::size_t kLetGo = 1 << 20;
-// The windows begin at multiples of this; the lines between two of them, and the second's, are
-// searched at once, within the 512 KiB of lines that the search reads.
-constexpr std::uint64_t kCheckEvery = 448 * 1024;
+// The windows lie one in each stretch of this many bytes; the lines between two of them, and the
+// second's, are searched at once, within the 512 KiB of lines that the search reads.
+constexpr std::uint64_t kCheckEvery = 256 * 1024;
 // A window's bytes: a hundred lines of prose, which show their width, and cost little to read.
 constexpr std::uint64_t kWindow = 8 * 1024;
+// Room after a window for its lines of context.
+constexpr std::uint64_t kContextRoom = 4096;
+// Each window ends its stretch, its context included, so that where the text comes in pieces of a
+// multiple of the stretch, the lines still to be searched at a piece's end are few.
+constexpr std::uint64_t kWindowLead = kWindow + kContextRoom;
+
+// The start of the window in the stretch that begins at `stretch`.
+constexpr std::uint64_t WindowIn(std::uint64_t stretch) {
+  return stretch + kCheckEvery - kWindowLead;
+}
 // A part found is read from this much of its text.
 constexpr std::uint64_t kPartLead = 512 * 1024;
 // Where a window's lines and their context do not end within this much more, the lines are too
 // long to hold a window's worth: parts are no longer looked for.
 constexpr std::uint64_t kLongestLines = 1 << 20;
-
-std::uint64_t Breaks(std::string_view text, bool crBreaks) {
-  std::uint64_t count = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
-  for (std::size_t at = 0; crBreaks && (at = text.find('\r', at)) != std::string_view::npos; ++at) {
-    count += at + 1 == text.size() || text[at + 1] != '\n';
-  }
-  return count;
-}
 
 }  // namespace
 
@@ -56,17 +58,19 @@ struct PartedUnwrapper::State {
   UnwrapOptions widthFound;  // the options without the user's width: parts are told by theirs
   std::size_t threads = 1;
   std::size_t partSize = ParallelUnwrapper::kPartSize;
-  std::unique_ptr<ParallelUnwrapper> writer;  // of the current part
-  UnwrapStats stats;                          // of the writers before
-  bool crBreaks = false;
+  // The current part's unwrapper, fed the lines before `written`; the rest of the text's once
+  // `streaming`.
+  std::unique_ptr<ParallelUnwrapper> writer;
+  bool streaming = false;
+  UnwrapStats stats;  // of the writers before
 
   // The text from heldBase on: in `held`, or, while a piece is read, in the piece where what was
   // held before it is all written.
   std::string held;
+  std::string spare;  // the string held before, to hold the next in
   std::string_view text;
   std::uint64_t heldBase = 0;
-  std::uint64_t written = 0;  // the lines before are written
-  BlockState known;           // what the lines before the one two lines before `written` left
+  std::uint64_t written = 0;  // the lines before are fed to the writer
 
   // The search for parts. The current part's lines before `searched` begin none; the window next
   // read begins at `nextCheck`. A start found waits for its lines before it is read.
@@ -77,10 +81,6 @@ struct PartedUnwrapper::State {
   std::optional<std::size_t> referenceWidth;  // the width the current part's lines showed
   std::optional<PartStart> candidate;
   std::uint64_t candidateCheck = 0;  // the window's first line, where the search goes on after it
-
-  // The rest of the text, once its lines are too long to hold windows of.
-  std::unique_ptr<Unwrapper> alone;
-  std::unique_ptr<ParallelUnwrapper> parallel;
 
   std::uint64_t HeldEnd() const { return heldBase + text.size(); }
   std::string_view Held() const { return text; }
@@ -94,43 +94,92 @@ struct PartedUnwrapper::State {
   bool HoldsContext(std::uint64_t offset) const {
     return LinesForward(text, At(offset), kContextLines) < text.size();
   }
-  UnwrapStats Written() const {
-    UnwrapStats done = stats;
-    if (writer) {
-      AddStats(done, writer->Stats());
-    }
-    return done;
-  }
-  TextTransform* Streaming() {
-    return alone ? static_cast<TextTransform*>(alone.get())
-                 : static_cast<TextTransform*>(parallel.get());
-  }
+  ParallelUnwrapper* Streaming() { return streaming ? writer.get() : nullptr; }
 
   // Holds `first` and then `second`, in a string of just their size where the one held is too
-  // small: one grown by halves would hold twice a piece.
+  // small: one grown by halves would hold twice a piece. The string held before is kept as the
+  // spare, so that its pages are used again rather than new ones faulted in.
   void Hold(std::string_view first, std::string_view second) {
     if (held.capacity() >= first.size() + second.size() && first.data() == held.data()) {
       held.append(second);
     } else {
-      std::string both;
-      both.reserve(first.size() + second.size());
-      both.append(first).append(second);
-      held.swap(both);
+      spare.clear();
+      spare.reserve(first.size() + second.size());
+      spare.append(first).append(second);
+      held.swap(spare);
     }
     text = held;
+  }
+
+  // The common case of a piece that holds whole windows, each of the current part's width: the
+  // lines before the last of them are fed to the writer where they lie, and only those after it
+  // are kept. False where the piece is to be read the ordinary way; the windows read here are
+  // read as Check reads them, so that the ordinary way goes on from them.
+  bool FeedInPlace(std::string_view piece, ByteSink& sink) {
+    const std::uint64_t pieceBase = HeldEnd();
+    if (!searching || candidate || current + 1 < given || written > pieceBase) {
+      return false;
+    }
+    const std::uint64_t pieceEnd = pieceBase + piece.size();
+    bool any = false;
+    while (nextCheck > pieceBase && nextCheck + kWindow <= pieceEnd) {
+      const std::uint64_t windowEnd = nextCheck + kWindow;
+      const std::size_t windowAt =
+          NextLineStart(piece, static_cast<std::size_t>(nextCheck - 1 - pieceBase));
+      const std::size_t contextEnd = LinesForward(piece, windowAt, kContextLines);
+      if (contextEnd >= piece.size()) {
+        break;
+      }
+      const std::uint64_t window = pieceBase + windowAt;
+      const std::optional<std::size_t> width =
+          window < windowEnd
+              ? WindowWidth(piece.substr(windowAt, static_cast<std::size_t>(windowEnd - window)),
+                            parts.front().conventions.unit)
+              : std::nullopt;
+      if (width && !referenceWidth) {
+        referenceWidth = width;
+      }
+      if (width && WidthsDiffer(*width, *referenceWidth)) {
+        return false;
+      }
+      // The search would have begun before the window: the lines up to it begin no part.
+      searched = std::max(searched, window);
+      nextCheck += kCheckEvery;
+      any = true;
+    }
+    const std::size_t keepFrom = static_cast<std::size_t>(searched - pieceBase);
+    const std::size_t keep = any ? LinesBack(piece, keepFrom, kContextLines) : 0;
+    if (keep == 0) {
+      return false;
+    }
+    FeedWriter(text.substr(At(written)), sink);
+    FeedWriter(piece.substr(0, keepFrom), sink);
+    written = searched;
+    if (writer->GoneAlone()) {
+      searching = false;
+      FeedWriter(piece.substr(keepFrom), sink);
+      streaming = true;
+      text = {};
+      std::string().swap(held);
+      std::string().swap(spare);
+      return true;
+    }
+    text = {};
+    heldBase = pieceBase + keep;
+    Hold(piece.substr(keep), {});
+    return true;
   }
 
   // What is held between pieces is kept short: the lines searched are written.
   void WriteSearched(ByteSink& sink) {
     if (searching && !candidate && current + 1 >= given) {
-      Write(searched, false, sink);
+      Write(searched, sink);
     }
   }
 
   // Of a piece of `size` bytes that begins at `pieceBase`, the bytes that take the search past
   // its next window, where that window begins in the piece; else all of them.
   std::size_t LeadToWindow(std::uint64_t pieceBase, std::size_t size) const {
-    constexpr std::uint64_t kContextRoom = 4096;
     if (!searching || candidate || current + 1 < given || nextCheck < pieceBase) {
       return size;
     }
@@ -138,27 +187,43 @@ struct PartedUnwrapper::State {
         std::min<std::uint64_t>(size, nextCheck + kWindow + kContextRoom - pieceBase));
   }
 
-  void Begin(std::size_t index) {
+  // Starts the part `index`, whose unwrapper is fed from two lines before its start, from what
+  // the lines before those left open.
+  void Begin(std::size_t index, const BlockState& known) {
     current = index;
-    writer =
-        std::make_unique<ParallelUnwrapper>(parts[index].conventions, options, threads, partSize);
     const std::uint64_t start = parts[index].start.offset;
+    const std::uint64_t feedBegin =
+        start <= heldBase ? start : heldBase + LinesBack(text, At(start), kContextLines);
+    writer = std::make_unique<ParallelUnwrapper>(
+        parts[index].conventions, options, threads, partSize,
+        OwnedLines{start - feedBegin, OwnedLines{}.end, feedBegin == 0, known});
+    written = feedBegin;
     searching = index + 1 >= given;
     // Between the windows the lines since the last are searched; before the first window the
     // analysis has read the lines, or has just read them to find this part.
-    nextCheck = (start / kCheckEvery + 2) * kCheckEvery;
+    nextCheck = WindowIn((start / kCheckEvery + 1) * kCheckEvery);
     searched = start;
     searchFrom = std::max(start, nextCheck - kCheckEvery);
     candidate.reset();
   }
 
-  // Writes the lines in [written, end) by the current part; `textEnd` where the text has ended.
-  void Write(std::uint64_t end, bool textEnd, ByteSink& sink) {
-    if (end <= written && !textEnd) {
+  // The writer reads where its lines begin from the first bytes it is fed: none are fed empty.
+  void FeedWriter(std::string_view lines, ByteSink& sink) {
+    if (!lines.empty()) {
+      writer->Feed(lines, sink);
+    }
+  }
+
+  // Feeds the lines in [written, end) to the current part's unwrapper.
+  void Write(std::uint64_t end, ByteSink& sink) {
+    if (end <= written) {
       return;
     }
-    writer->WriteLines(text, heldBase, At(written), At(end), textEnd, known, sink);
+    FeedWriter(text.substr(At(written), static_cast<std::size_t>(end - written)), sink);
     written = end;
+    if (writer->GoneAlone()) {
+      searching = false;  // lines too long to end a part among them
+    }
     // What lies before the lines of context of the next write is let go.
     const std::size_t drop = LinesBack(text, At(written), kContextLines);
     if (text.data() != held.data()) {
@@ -171,14 +236,19 @@ struct PartedUnwrapper::State {
     }
   }
 
-  void Switch(const TextPart& part, std::optional<std::size_t> width, bool textEnd,
-              ByteSink& sink) {
-    Write(part.start.offset, textEnd, sink);
+  // Ends the current part's lines where `part` begins, and begins it.
+  void Switch(TextPart part, std::optional<std::size_t> width, bool textEnd, ByteSink& sink) {
+    BlockState known;
+    writer->FinishBefore(Held().substr(At(written)),
+                         static_cast<std::size_t>(part.start.offset - written), textEnd, known,
+                         sink);
     AddStats(stats, writer->Stats());
     if (current + 1 >= parts.size()) {
+      // Every line break before the part was joined or kept.
+      part.start.line = 1 + stats.breaksJoined + stats.breaksKept;
       parts.push_back(part);
     }
-    Begin(current + 1);
+    Begin(current + 1, known);
     referenceWidth = width;
   }
 
@@ -217,10 +287,6 @@ struct PartedUnwrapper::State {
           lines(searched, windowEnd), static_cast<std::uint32_t>(*referenceWidth));
       if (!starts.empty()) {
         PartStart start = starts.front();
-        // Every line break written was joined or kept.
-        const UnwrapStats done = Written();
-        start.line +=
-            done.breaksJoined + done.breaksKept + Breaks(lines(written, searched), crBreaks);
         start.offset += searched;
         candidate = start;
         candidateCheck = window;
@@ -294,7 +360,7 @@ struct PartedUnwrapper::State {
         break;
       }
       if (!candidate && searched - written >= threads * partSize) {
-        Write(searched, false, sink);
+        Write(searched, sink);
       }
     }
     if (!searching && !textEnd && !candidate) {
@@ -304,21 +370,14 @@ struct PartedUnwrapper::State {
 
   // Unwraps the rest of the text as it comes, by the current part.
   void GoStreaming(ByteSink& sink) {
-    AddStats(stats, writer->Stats());
-    const std::size_t feedBegin = LinesBack(text, At(written), kContextLines);
-    const OwnedLines owned{At(written) - feedBegin, OwnedLines{}.end, heldBase + feedBegin == 0,
-                           known};
-    const TextConventions& conventions = parts[current].conventions;
-    if (threads <= 1) {
-      alone = std::make_unique<Unwrapper>(conventions, options, owned);
-    } else {
-      parallel =
-          std::make_unique<ParallelUnwrapper>(conventions, options, threads, partSize, owned);
+    if (streaming) {
+      return;
     }
-    Streaming()->Feed(Held().substr(feedBegin), sink);
+    FeedWriter(Held().substr(At(written)), sink);
+    streaming = true;
     text = {};
     std::string().swap(held);
-    writer.reset();
+    std::string().swap(spare);
   }
 };
 
@@ -338,11 +397,8 @@ PartedUnwrapper::PartedUnwrapper(std::vector<TextPart> parts, const UnwrapOption
   s.widthFound = options;
   s.widthFound.width.reset();
   s.threads = std::max<std::size_t>(threads, 1);
-  // The lines are written a window's stride at a time, which every thread should have a share of.
-  s.partSize = std::clamp<std::size_t>(partSize, 1, kCheckEvery / s.threads);
-  const LineEnding ending = s.parts.front().conventions.lineEnding;
-  s.crBreaks = ending == LineEnding::kCr || ending == LineEnding::kMixed;
-  s.Begin(0);
+  s.partSize = std::max<std::size_t>(partSize, 1);
+  s.Begin(0, {});
   if (!options.width) {
     s.referenceWidth = s.parts.front().conventions.width;
   }
@@ -354,6 +410,11 @@ void PartedUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
   State& s = *state_;
   if (s.Streaming()) {
     s.Streaming()->Feed(piece, sink);
+    return;
+  }
+  if (s.FeedInPlace(piece, sink)) {
+    s.Advance(false, sink);
+    s.WriteSearched(sink);
     return;
   }
   // A piece that follows what is all written is read where it lies; what it leaves is kept.
@@ -396,19 +457,19 @@ void PartedUnwrapper::Finish(ByteSink& sink) {
     return;
   }
   s.Advance(true, sink);
-  s.Write(s.HeldEnd(), true, sink);
+  if (s.Streaming() == nullptr) {
+    s.Write(s.HeldEnd(), sink);
+  }
+  s.writer->Finish(sink);
   s.text = {};
   std::string().swap(s.held);
+  std::string().swap(s.spare);
 }
 
 UnwrapStats PartedUnwrapper::Stats() const noexcept {
   const State& s = *state_;
   UnwrapStats stats = s.stats;
-  if (s.alone) {
-    AddStats(stats, s.alone->Stats());
-  } else if (s.parallel) {
-    AddStats(stats, s.parallel->Stats());
-  } else if (s.writer) {
+  if (s.writer) {
     AddStats(stats, s.writer->Stats());
   }
   return stats;
