@@ -153,11 +153,13 @@ TEST(TextParts, OverridesApplyToEveryPart) {
   }
 }
 
-// `text` analysed and unwrapped as a stream does: fed in pieces of random sizes, on `threads`.
+// `text` analysed and unwrapped as a stream does: fed in pieces of random sizes, on `threads`;
+// of `pieceSize` bytes each where it is given, as a file is read.
 std::string UnwrapInPieces(std::string_view text, std::size_t threads, unsigned seed,
-                           std::vector<TextPart>& parts) {
+                           std::vector<TextPart>& parts, std::size_t pieceSize = 0) {
   std::mt19937 random(seed);
-  std::uniform_int_distribution<std::size_t> size(1, 300 * 1024);
+  std::uniform_int_distribution<std::size_t> size(pieceSize > 0 ? pieceSize : 1,
+                                                  pieceSize > 0 ? pieceSize : 300 * 1024);
   TextAnalyzer analyzer;
   for (std::size_t at = 0; at < text.size() && !analyzer.HasStatistics();) {
     const std::string_view piece = text.substr(at, size(random));
@@ -216,6 +218,10 @@ TEST(TextParts, APartFarIntoTheTextIsFoundWhereItBegins) {
     EXPECT_EQ(report.parts[1].conventions.width, 80u);
     std::vector<TextPart> parts;
     EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 20 + threads, parts) == expected);
+    EXPECT_EQ(parts, report.parts);
+    // Pieces of a megabyte, whose windows lie whole in them: the lines are fed where they lie
+    // until the piece that holds the part's start.
+    EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 0, parts, 1 << 20) == expected);
     EXPECT_EQ(parts, report.parts);
   }
   // The user's overrides hold in the part found as in the first, which is found all the same.
