@@ -1,10 +1,11 @@
-// PartedUnwrapper: the text is held from a little before the lines not written yet, and each
-// stretch of it is written by its part's conventions with two lines of context on each side and
-// what the lines before it left open, as ParallelUnwrapper unwraps its parts. Past the parts the
-// analysis found, a short window of lines at fixed offsets of the text is read: where its width
-// is plainly another, the lines since the window before are searched for a part's start as the
-// analysis searches, and a part found is read from its own lines. The windows lie where they lie
-// in the text, so the parts found do not depend on where the text was cut, nor on the threads.
+// PartedUnwrapper: each part's lines are fed to a ParallelUnwrapper of its conventions as they
+// come, held back only as far as the search for parts must still see them; at a part's start the
+// one before is ended with the lines after it read as context, as ParallelUnwrapper ends its
+// parts. Past the parts the analysis found, a short window of lines at fixed offsets of the text
+// is read: where its width is plainly another, the lines since the window before are searched for
+// a part's start as the analysis searches, and a part found is read from its own lines. The
+// windows lie where they lie in the text, so the parts found do not depend on where the text was
+// cut, nor on the threads.
 #include "convert/unwrap/parted_unwrapper.h"
 
 #include <algorithm>
