@@ -97,15 +97,17 @@ struct PartedUnwrapper::State {
   }
   ParallelUnwrapper* Streaming() { return streaming ? writer.get() : nullptr; }
 
-  // Holds `first` and then `second`, in a string of just their size where the one held is too
-  // small: one grown by halves would hold twice a piece. The string held before is kept as the
+  // Holds `first` and then `second`. A string grown anew takes room for at most a window's
+  // stride more, not twice what it holds: small pieces, as from a pipe, are then not copied
+  // again at each, and a large one is not held twice. The string held before is kept as the
   // spare, so that its pages are used again rather than new ones faulted in.
   void Hold(std::string_view first, std::string_view second) {
-    if (held.capacity() >= first.size() + second.size() && first.data() == held.data()) {
+    const std::size_t size = first.size() + second.size();
+    if (held.capacity() >= size && first.data() == held.data()) {
       held.append(second);
     } else {
       spare.clear();
-      spare.reserve(first.size() + second.size());
+      spare.reserve(std::max(size, std::min<std::size_t>(2 * size, size + kCheckEvery)));
       spare.append(first).append(second);
       held.swap(spare);
     }
