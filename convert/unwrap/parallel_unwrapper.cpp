@@ -237,11 +237,8 @@ struct ParallelUnwrapper::State {
   }
 
   // Less than this to unwrap is gathered with what comes next, so that the threads have enough
-  // to share. Three quarters of a round, so that a piece a little short of a round is not copied;
-  // nothing on one thread, which has no one to share with.
-  std::size_t GatherBelow() const {
-    return threads > 1 ? threads * partSize - threads * partSize / 4 : 0;
-  }
+  // to share. Three quarters of a round, so that a piece a little short of a round is not copied.
+  std::size_t GatherBelow() const { return threads * partSize - threads * partSize / 4; }
 
   // Unwraps `held` (what is held from `dropped` on, its lines from `ownFrom` on not written yet)
   // and from then on all that is fed on this thread.
