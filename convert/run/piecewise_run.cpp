@@ -177,6 +177,7 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
                             PartSizeForPieces(buffer.Size(), threads));
   ConvertRest(input, output, lead, buffer, mode, openOutput, unwrapper, report);
   report.stats = unwrapper.Stats();
+  report.parts = unwrapper.Parts();
   report.conventions->lineEnding = report.stats.lineEnding;
   for (TextPart& part : report.parts) {
     part.conventions.lineEnding = report.stats.lineEnding;

@@ -41,6 +41,17 @@ inline Stretch FlushProse(const std::vector<std::string_view>& words, std::size_
   return stretch;
 }
 
+// Flush prose of at least `bytes` bytes wrapped at `width`.
+inline Stretch ProseOfSize(std::size_t bytes, unsigned seed, std::size_t width) {
+  Stretch prose;
+  for (unsigned round = 0; prose.wrapped.size() < bytes; ++round) {
+    const Stretch more = FlushProse(EnglishWords(), 400, seed + 7 * round, width);
+    prose.wrapped += more.wrapped;
+    prose.unwrapped += more.unwrapped;
+  }
+  return prose;
+}
+
 // Two stretches with a heading between them, where the second part begins.
 struct TwoParts {
   std::string wrapped;
