@@ -55,6 +55,7 @@ struct ParallelUnwrapper::State {
   std::size_t ownFrom = 0;           // where in `pending` the lines not written yet begin
   std::uint64_t dropped = 0;         // bytes of the text before `pending`
   std::unique_ptr<Unwrapper> alone;  // takes over where the lines are too long for parts
+  bool mayGoAlone = true;
   // Where the lines to write begin in the first piece, after lines of context; whether that
   // piece begins the text.
   std::size_t firstOwned = 0;
@@ -255,7 +256,7 @@ struct ParallelUnwrapper::State {
     const std::size_t keepFrom = LinesBack(view, ownEnd, kContextLines);
     const std::string_view rest = view.substr(keepFrom);
     ownFrom = ownEnd - keepFrom;
-    if (rest.size() > kLongestHeldText) {
+    if (rest.size() > kLongestHeldText && mayGoAlone) {
       dropped += keepFrom;
       GoAlone(rest, sink);
       return;
@@ -297,7 +298,7 @@ void ParallelUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
   // have begun in what is held; the two whole lines after it are the context of the first line
   // left to the piece, and the two after that close what is unwrapped with what is held.
   const std::size_t seam = LinesForward(piece, 0, kContextLines + 3);
-  if (seam == piece.size() && s.pending.size() + piece.size() > kLongestHeldText) {
+  if (seam == piece.size() && s.pending.size() + piece.size() > kLongestHeldText && s.mayGoAlone) {
     s.GoAlone(s.pending, sink);
     s.alone->Feed(piece, sink);
     return;
@@ -357,8 +358,8 @@ void ParallelUnwrapper::FinishBefore(std::string_view rest, std::size_t ownEnd, 
   known = s.known;
 }
 
-bool ParallelUnwrapper::GoneAlone() const noexcept {
-  return state_->alone != nullptr;
+void ParallelUnwrapper::MayGoAlone(bool may) noexcept {
+  state_->mayGoAlone = may;
 }
 
 std::size_t PartSizeForPieces(std::size_t pieceSize, std::size_t threads) noexcept {

@@ -45,9 +45,10 @@ class ParallelUnwrapper final : public TextTransform {
   // becomes what the lines before the second line before `ownEnd` leave open. Nothing is fed after.
   void FinishBefore(std::string_view rest, std::size_t ownEnd, bool textEnd, BlockState& known,
                     ByteSink& sink);
-  // Whether the lines grew too long for parts and go on through one Unwrapper, which cannot be
-  // ended before the text's end.
-  bool GoneAlone() const noexcept;
+  // Whether lines too long for parts may go on through one Unwrapper, which cannot be ended
+  // before the text's end (by FinishBefore); they may unless told otherwise. A caller that may
+  // still end the lines early holds them to a length of its own.
+  void MayGoAlone(bool may) noexcept;
   UnwrapStats Stats() const noexcept;
 
  private:

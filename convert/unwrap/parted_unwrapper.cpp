@@ -46,7 +46,8 @@ constexpr std::uint64_t WindowIn(std::uint64_t stretch) {
 // A part found is read from this much of its text.
 constexpr std::uint64_t kPartLead = 512 * 1024;
 // Where a window's lines and their context do not end within this much more, the lines are too
-// long to hold a window's worth: parts are no longer looked for.
+// long to hold a window's worth: parts are no longer looked for. Until then no line is longer
+// than this and a stride, which bounds what the writer holds.
 constexpr std::uint64_t kLongestLines = 1 << 20;
 
 }  // namespace
@@ -158,15 +159,6 @@ struct PartedUnwrapper::State {
     FeedWriter(text.substr(At(written)), sink);
     FeedWriter(piece.substr(0, keepFrom), sink);
     written = searched;
-    if (writer->GoneAlone()) {
-      searching = false;
-      FeedWriter(piece.substr(keepFrom), sink);
-      streaming = true;
-      text = {};
-      std::string().swap(held);
-      std::string().swap(spare);
-      return true;
-    }
     text = {};
     heldBase = pieceBase + keep;
     Hold(piece.substr(keep), {});
@@ -200,6 +192,9 @@ struct PartedUnwrapper::State {
     writer = std::make_unique<ParallelUnwrapper>(
         parts[index].conventions, options, threads, partSize,
         OwnedLines{start - feedBegin, OwnedLines{}.end, feedBegin == 0, known});
+    // Until the search ends, the writer may be ended at a part found: its lines are held to the
+    // length the windows allow, wherever the text was cut, rather than go on alone.
+    writer->MayGoAlone(false);
     written = feedBegin;
     searching = index + 1 >= given;
     // Between the windows the lines since the last are searched; before the first window the
@@ -224,9 +219,6 @@ struct PartedUnwrapper::State {
     }
     FeedWriter(text.substr(At(written), static_cast<std::size_t>(end - written)), sink);
     written = end;
-    if (writer->GoneAlone()) {
-      searching = false;  // lines too long to end a part among them
-    }
     // What lies before the lines of context of the next write is let go.
     const std::size_t drop = LinesBack(text, At(written), kContextLines);
     if (text.data() != held.data()) {
@@ -376,6 +368,7 @@ struct PartedUnwrapper::State {
     if (streaming) {
       return;
     }
+    writer->MayGoAlone(true);
     FeedWriter(Held().substr(At(written)), sink);
     streaming = true;
     text = {};

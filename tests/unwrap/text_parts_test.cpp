@@ -28,6 +28,7 @@ using testing::FlushProse;
 using testing::ProseOfSize;
 using testing::RussianWords;
 using testing::TwoPartText;
+using testing::WithLongLines;
 
 UnwrapReport UnwrapText(std::string_view text, std::string& output) {
   StringSink sink;
@@ -235,6 +236,30 @@ TEST(TextParts, APartFarIntoTheTextIsFoundWhereItBegins) {
   for (const TextPart& part : report.parts) {
     EXPECT_EQ(part.conventions.layout, Layout::kBlank);
     EXPECT_EQ(part.conventions.width, 70u);
+  }
+}
+
+// Far into the text, paragraphs on lines so long that the threads' parts give way to one
+// Unwrapper where the pieces cut them so: the search for parts goes on over them, and the part
+// after them is found wherever the text was cut, on one thread or several.
+TEST(TextParts, APartAfterLinesTooLongForPartsIsFoundWhereverTheTextIsCut) {
+  const testing::Stretch first = WithLongLines(ProseOfSize(2'000'000, 14, 60), 900'000, 5, 340'000);
+  const testing::TwoParts text = TwoPartText(first, ProseOfSize(1'000'000, 15, 80));
+  StringSink sink;
+  const UnwrapReport report = Unwrap(text.wrapped, {}, sink, 1);
+  ASSERT_EQ(report.parts.size(), 2u);
+  EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
+  EXPECT_EQ(report.parts[1].conventions.width, 80u);
+  for (const std::size_t threads : {1u, 3u}) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, cuts " << seed);
+      std::vector<TextPart> parts;
+      EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, seed, parts) == sink.Text());
+      EXPECT_EQ(parts, report.parts);
+    }
+    std::vector<TextPart> parts;
+    EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 0, parts, 64 * 1024) == sink.Text());
+    EXPECT_EQ(parts, report.parts);
   }
 }
 
