@@ -408,6 +408,15 @@ void PartedUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
     s.Streaming()->Feed(piece, sink);
     return;
   }
+  // Small pieces, as a pipe gives them, are gathered where the search reads them, and written
+  // from there in rounds large enough for the writer to unwrap where they lie: they are copied
+  // once, and not gathered again by the writer.
+  if (piece.size() < kCheckEvery) {
+    s.held.append(piece);
+    s.text = s.held;
+    s.Advance(false, sink);
+    return;
+  }
   if (s.FeedInPlace(piece, sink)) {
     s.Advance(false, sink);
     s.WriteSearched(sink);
