@@ -115,6 +115,24 @@ struct PartedUnwrapper::State {
     text = held;
   }
 
+  // Holds a small piece after what is held, in a string sized once for a round of the writer
+  // and two strides (what is held between rounds), so that it neither grows by doubling nor
+  // keeps a spare beside it.
+  void Gather(std::string_view piece) {
+    if (held.capacity() < held.size() + piece.size()) {
+      std::string room;
+      room.reserve(std::max(held.size() + piece.size(), threads * partSize + 2 * kCheckEvery));
+      room.append(held).append(piece);
+      held.swap(room);
+    } else {
+      held.append(piece);
+    }
+    if (spare.capacity() > 0) {
+      std::string().swap(spare);
+    }
+    text = held;
+  }
+
   // The common case of a piece that holds whole windows, each of the current part's width: the
   // lines before the last of them are fed to the writer where they lie, and only those after it
   // are kept. False where the piece is to be read the ordinary way; the windows read here are
@@ -412,8 +430,7 @@ void PartedUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
   // from there in rounds large enough for the writer to unwrap where they lie: they are copied
   // once, and not gathered again by the writer.
   if (piece.size() < kCheckEvery) {
-    s.held.append(piece);
-    s.text = s.held;
+    s.Gather(piece);
     s.Advance(false, sink);
     return;
   }
