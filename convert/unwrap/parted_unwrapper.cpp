@@ -43,6 +43,9 @@ constexpr std::uint64_t kWindowLead = kWindow + kContextRoom;
 constexpr std::uint64_t WindowIn(std::uint64_t stretch) {
   return stretch + kCheckEvery - kWindowLead;
 }
+// The string held before is kept to hold the next in up to this size: what a piece of a file leaves
+// after its last window, not a round gathered from a pipe.
+constexpr std::size_t kKeptSpare = 4 * kWindowLead;
 // A part found is read from this much of its text.
 constexpr std::uint64_t kPartLead = 512 * 1024;
 // Where a window's lines and their context do not end within this much more, the lines are too
@@ -111,6 +114,9 @@ struct PartedUnwrapper::State {
       spare.reserve(std::max(size, std::min<std::size_t>(2 * size, size + kCheckEvery)));
       spare.append(first).append(second);
       held.swap(spare);
+      if (spare.capacity() > kKeptSpare) {
+        std::string().swap(spare);
+      }
     }
     text = held;
   }
