@@ -10,6 +10,7 @@
 
 #include "convert/fixed/line_joiner.h"
 #include "convert/io/io_buffer.h"
+#include "convert/io/pipe_capacity.h"
 #include "convert/io/read_ahead.h"
 #include "convert/unwrap/parallel_unwrapper.h"
 #include "convert/unwrap/parted_unwrapper.h"
@@ -159,6 +160,8 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
                               const std::function<void()>& openOutput) {
   PieceBuffer buffer(std::max<std::size_t>(pieceSize, 1));
   ConversionReport report;
+  // A pipe's writer fills the next piece while this one is converted.
+  MakeRoomInPipe(input.Descriptor(), buffer.Size());
 
   std::string lead;
   if (!mode.automatic) {
@@ -177,6 +180,7 @@ ConversionReport RunPiecewise(InputReader& input, OutputFile& output, const Conv
                             PartSizeForPieces(buffer.Size(), threads));
   ConvertRest(input, output, lead, buffer, mode, openOutput, unwrapper, report);
   report.stats = unwrapper.Stats();
+  report.parts = unwrapper.Parts();
   report.conventions->lineEnding = report.stats.lineEnding;
   for (TextPart& part : report.parts) {
     part.conventions.lineEnding = report.stats.lineEnding;

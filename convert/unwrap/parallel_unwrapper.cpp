@@ -4,6 +4,8 @@
 #include "convert/unwrap/parallel_unwrapper.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,6 +55,7 @@ struct ParallelUnwrapper::State {
   std::size_t ownFrom = 0;           // where in `pending` the lines not written yet begin
   std::uint64_t dropped = 0;         // bytes of the text before `pending`
   std::unique_ptr<Unwrapper> alone;  // takes over where the lines are too long for parts
+  bool mayGoAlone = true;
   // Where the lines to write begin in the first piece, after lines of context; whether that
   // piece begins the text.
   std::size_t firstOwned = 0;
@@ -72,12 +75,23 @@ struct ParallelUnwrapper::State {
   std::vector<Part> parts;
   std::vector<PartResult> results;
 
+  // The few lines that run from what was held into a piece: unwrapped by the caller's thread
+  // before its part of the next round, rather than alone while the other threads wait.
+  struct Seam {
+    std::string_view view;  // in `pending`, left as it is until the round
+    Part part;
+    bool textStart = false;
+  };
+  std::optional<Seam> seam;
+
+  bool AtTextStart(const Part& part) const { return textStart && dropped + part.feedBegin == 0; }
+
   // Unwraps `part` from `start`; `end` receives what it leaves open where the next part's first
   // fed line begins.
-  void RunPart(std::string_view view, const Part& part, const BlockState& start, ByteSink& out,
-               UnwrapStats& counts, BlockState& end) {
+  void RunPart(std::string_view view, const Part& part, bool atTextStart, const BlockState& start,
+               ByteSink& out, UnwrapStats& counts, BlockState& end) {
     const OwnedLines owned{part.ownBegin - part.feedBegin, part.ownEnd - part.feedBegin,
-                           textStart && dropped + part.feedBegin == 0, start,
+                           atTextStart, start,
                            LinesBack(view, part.ownEnd, kContextLines) - part.feedBegin};
     Unwrapper unwrapper(conventions, options, owned);
     unwrapper.Feed(view.substr(part.feedBegin, part.feedEnd - part.feedBegin), out);
@@ -96,15 +110,26 @@ struct ParallelUnwrapper::State {
     const std::size_t size = parts[i].ownEnd - parts[i].ownBegin;
     result.output.Text().clear();
     result.output.Text().reserve(size + size / 8);
-    RunPart(view, parts[i], result.start, result.output, result.stats, result.end);
+    RunPart(view, parts[i], AtTextStart(parts[i]), result.start, result.output, result.stats,
+            result.end);
   }
 
-  // The part of `view` that begins at `begin`: about partSize bytes, to the next line start.
-  Part PartAt(std::string_view view, std::size_t begin, std::size_t ownEnd, bool last) const {
+  // Unwraps the seam, if any, from `known`, straight into the sink.
+  void RunSeam(BlockState& state, ByteSink& sink, UnwrapStats& counts) {
+    if (seam) {
+      RunPart(seam->view, seam->part, seam->textStart, state, sink, counts, state);
+    }
+  }
+
+  // The part of `view` that begins at `begin`: about `size` bytes, to the next line start.
+  Part PartAt(std::string_view view, std::size_t begin, std::size_t ownEnd, bool last,
+              std::size_t size) const {
     Part part;
     part.ownBegin = begin;
-    part.ownEnd = ownEnd - begin > partSize
-                      ? std::min(ownEnd, NextLineStart(view, begin + partSize))
+    // A remainder of up to a quarter part goes with the part before it rather than in a round
+    // of its own.
+    part.ownEnd = ownEnd - begin > size + partSize / 4
+                      ? std::min(ownEnd, NextLineStart(view, begin + size))
                       : ownEnd;
     part.feedBegin = LinesBack(view, begin, kContextLines);
     part.feedEnd = last && part.ownEnd == ownEnd ? view.size()
@@ -118,8 +143,11 @@ struct ParallelUnwrapper::State {
   // outputs held at once stay small.
   std::size_t PlanParts(std::string_view view, std::size_t begin, std::size_t ownEnd, bool last) {
     parts.clear();
+    // The caller's thread unwraps the seam before the first part: that part is the shorter.
+    const std::size_t seamSize = seam ? seam->part.ownEnd - seam->part.ownBegin : 0;
     while (parts.size() < threads && begin < ownEnd) {
-      const Part part = PartAt(view, begin, ownEnd, last);
+      const std::size_t size = parts.empty() && threads > 1 ? partSize - seamSize : partSize;
+      const Part part = PartAt(view, begin, ownEnd, last, size);
       const bool alone = part.ownEnd - part.ownBegin > 2 * partSize;
       if (alone && !parts.empty()) {
         break;
@@ -146,7 +174,10 @@ struct ParallelUnwrapper::State {
       begin = PlanParts(view, begin, ownEnd, last);
       if (parts.size() == 1) {
         UnwrapStats counts;
-        RunPart(view, parts[0], known, sink, counts, known);
+        RunSeam(known, sink, counts);
+        AddStats(stats, counts);
+        seam.reset();
+        RunPart(view, parts[0], AtTextStart(parts[0]), known, sink, counts, known);
         AddStats(stats, counts);
         continue;
       }
@@ -160,16 +191,21 @@ struct ParallelUnwrapper::State {
       // The first part starts from what is known and its output comes first, so the caller's
       // thread writes it straight into the sink while the others run theirs: no copy of it, and
       // a wait for the sink overlaps their work instead of following it.
+      UnwrapStats seamCounts;
       UnwrapStats firstCounts;
       BlockState firstEnd;
       pool->Run(parts.size(), [&](std::size_t i) {
         if (i == 0) {
-          RunPart(view, parts[0], known, sink, firstCounts, firstEnd);
+          BlockState first = known;
+          RunSeam(first, sink, seamCounts);
+          RunPart(view, parts[0], AtTextStart(parts[0]), first, sink, firstCounts, firstEnd);
         } else {
           RunPart(view, i);
         }
       });
+      seam.reset();
       known = firstEnd;
+      AddStats(stats, seamCounts);
       AddStats(stats, firstCounts);
       for (std::size_t i = 1; i < parts.size(); ++i) {
         if (!(results[i].start == known)) {
@@ -181,13 +217,17 @@ struct ParallelUnwrapper::State {
         AddStats(stats, results[i].stats);
       }
     }
+    UnwrapStats counts;
+    RunSeam(known, sink, counts);
+    AddStats(stats, counts);
+    seam.reset();
   }
 
   // Unwraps the decidable lines of `view` from `ownBegin` on, `view` being what is held from
   // `dropped` on, and keeps the rest. With `mayGather`, too little to give every thread a part
   // is kept whole until more comes.
   void FeedFrom(std::string_view view, std::size_t ownBegin, bool mayGather, ByteSink& sink) {
-    if (mayGather && view.size() - ownBegin < threads * partSize) {
+    if (mayGather && view.size() - ownBegin < GatherBelow()) {
       pending.assign(view);  // too little to give every thread a part: gather more first
       ownFrom = ownBegin;
       return;
@@ -196,6 +236,10 @@ struct ParallelUnwrapper::State {
     Process(view, ownBegin, ownEnd, false, sink);
     Keep(view, ownEnd, sink);
   }
+
+  // Less than this to unwrap is gathered with what comes next, so that the threads have enough
+  // to share. Three quarters of a round, so that a piece a little short of a round is not copied.
+  std::size_t GatherBelow() const { return threads * partSize - threads * partSize / 4; }
 
   // Unwraps `held` (what is held from `dropped` on, its lines from `ownFrom` on not written yet)
   // and from then on all that is fed on this thread.
@@ -212,7 +256,7 @@ struct ParallelUnwrapper::State {
     const std::size_t keepFrom = LinesBack(view, ownEnd, kContextLines);
     const std::string_view rest = view.substr(keepFrom);
     ownFrom = ownEnd - keepFrom;
-    if (rest.size() > kLongestHeldText) {
+    if (rest.size() > kLongestHeldText && mayGoAlone) {
       dropped += keepFrom;
       GoAlone(rest, sink);
       return;
@@ -245,7 +289,7 @@ void ParallelUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
     s.FeedFrom(piece, std::exchange(s.firstOwned, 0), true, sink);
     return;
   }
-  if (s.pending.size() - s.ownFrom + piece.size() < s.threads * s.partSize) {
+  if (s.pending.size() - s.ownFrom + piece.size() < s.GatherBelow()) {
     s.pending.append(piece);  // too little to give every thread a part: gather more first
     return;
   }
@@ -254,7 +298,7 @@ void ParallelUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
   // have begun in what is held; the two whole lines after it are the context of the first line
   // left to the piece, and the two after that close what is unwrapped with what is held.
   const std::size_t seam = LinesForward(piece, 0, kContextLines + 3);
-  if (seam == piece.size() && s.pending.size() + piece.size() > kLongestHeldText) {
+  if (seam == piece.size() && s.pending.size() + piece.size() > kLongestHeldText && s.mayGoAlone) {
     s.GoAlone(s.pending, sink);
     s.alone->Feed(piece, sink);
     return;
@@ -267,7 +311,13 @@ void ParallelUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
   const std::size_t held = s.pending.size();
   const std::size_t pieceOwnBegin = LinesForward(piece, 0, kContextLines + 1);
   s.pending.append(piece.substr(0, seam));
-  s.Process(s.pending, s.ownFrom, held + pieceOwnBegin, false, sink);
+  const std::size_t seamEnd = held + pieceOwnBegin;
+  if (seamEnd > s.ownFrom && seamEnd - s.ownFrom <= s.partSize / 2) {
+    const Part part = s.PartAt(s.pending, s.ownFrom, seamEnd, false, s.partSize);
+    s.seam = State::Seam{s.pending, part, s.AtTextStart(part)};
+  } else {
+    s.Process(s.pending, s.ownFrom, seamEnd, false, sink);
+  }
   s.dropped += held;
   s.FeedFrom(piece, pieceOwnBegin, false, sink);
 }
@@ -281,6 +331,35 @@ void ParallelUnwrapper::Finish(ByteSink& sink) {
   s.Process(s.pending, s.ownFrom, s.pending.size(), true, sink);
   s.pending.clear();
   s.ownFrom = 0;
+}
+
+void ParallelUnwrapper::WriteLines(std::string_view view, std::uint64_t offset,
+                                   std::size_t ownBegin, std::size_t ownEnd, bool textEnd,
+                                   BlockState& known, ByteSink& sink) {
+  State& s = *state_;
+  s.textStart = true;
+  s.dropped = offset;
+  s.known = known;
+  s.Process(view, ownBegin, ownEnd, textEnd, sink);
+  known = s.known;
+}
+
+void ParallelUnwrapper::FinishBefore(std::string_view rest, std::size_t ownEnd, bool textEnd,
+                                     BlockState& known, ByteSink& sink) {
+  State& s = *state_;
+  if (s.pending.empty()) {
+    s.Process(rest, std::exchange(s.firstOwned, 0), ownEnd, textEnd, sink);
+  } else {
+    const std::size_t held = s.pending.size();
+    s.pending.append(rest);
+    s.Process(s.pending, s.ownFrom, held + ownEnd, textEnd, sink);
+    std::string().swap(s.pending);
+  }
+  known = s.known;
+}
+
+void ParallelUnwrapper::MayGoAlone(bool may) noexcept {
+  state_->mayGoAlone = may;
 }
 
 std::size_t PartSizeForPieces(std::size_t pieceSize, std::size_t threads) noexcept {

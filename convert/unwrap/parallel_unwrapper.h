@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -31,6 +32,23 @@ class ParallelUnwrapper final : public TextTransform {
 
   void Feed(std::string_view piece, ByteSink& sink) override;
   void Finish(ByteSink& sink) override;
+  // Instead of Feed and Finish, for a caller that holds the text itself: writes the lines of
+  // `view` that begin in [ownBegin, ownEnd), with the lines around them read as context (two
+  // whole lines after ownEnd, unless `textEnd`: then ownEnd is the size of `view`, which ends the
+  // text). `view` begins `offset` bytes into the text; `known` is what the lines before the
+  // first line of context left open, and becomes what the lines written leave to those after.
+  void WriteLines(std::string_view view, std::uint64_t offset, std::size_t ownBegin,
+                  std::size_t ownEnd, bool textEnd, BlockState& known, ByteSink& sink);
+  // Ends the lines fed so far at a line start that lies in `rest`, the text that follows what was
+  // fed: writes the lines before `ownEnd` (an offset in `rest`) with the lines after it read as
+  // context, two whole lines and a byte past them, or all of `rest` where `textEnd`. `known`
+  // becomes what the lines before the second line before `ownEnd` leave open. Nothing is fed after.
+  void FinishBefore(std::string_view rest, std::size_t ownEnd, bool textEnd, BlockState& known,
+                    ByteSink& sink);
+  // Whether lines too long for parts may go on through one Unwrapper, which cannot be ended
+  // before the text's end (by FinishBefore); they may unless told otherwise. A caller that may
+  // still end the lines early holds them to a length of its own.
+  void MayGoAlone(bool may) noexcept;
   UnwrapStats Stats() const noexcept;
 
  private:

@@ -33,6 +33,9 @@ class PartBoundaryFinder {
   // its block: `length` as the width counts, `indent` its margin. A line whose margin is more than
   // its text, a table's cell, tells nothing of the text's wrapper.
   void Edge(std::uint32_t length, std::uint32_t indent);
+  // Takes the first part to be wrapped at `width`, for lines that go on from a part read before;
+  // else its first lines show its width.
+  void AssumeWidth(std::uint32_t width) noexcept { partWidth_ = width; }
   // Where the parts after the first begin, in order.
   const std::vector<PartStart>& Starts() const noexcept { return starts_; }
 

@@ -1,74 +1,403 @@
-// PartedUnwrapper: the text is held until the last part's first lines have come; each part before
-// it is then unwrapped alone, fed with two lines of context on each side and what the lines
-// before it left open, as ParallelUnwrapper unwraps its parts; the last goes on over the rest.
+// PartedUnwrapper: each part's lines are fed to a ParallelUnwrapper of its conventions as they
+// come, held back only as far as the search for parts must still see them; at a part's start the
+// one before is ended with the lines after it read as context, as ParallelUnwrapper ends its
+// parts. Past the parts the analysis found, a short window of lines at fixed offsets of the text
+// is read: where its width is plainly another, the lines since the window before are searched for
+// a part's start as the analysis searches, and a part found is read from its own lines. The
+// windows lie where they lie in the text, so the parts found do not depend on where the text was
+// cut, nor on the threads.
 #include "convert/unwrap/parted_unwrapper.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "convert/text/line_bounds.h"
-#include "convert/unwrap/parallel_unwrapper.h"
+#include "convert/unwrap/part_boundaries.h"
+#include "convert/unwrap/text_analysis.h"
 #include "convert/unwrap/unwrapper.h"
+#include "convert/unwrap/window_width.h"
 
 namespace linejoin {
 
+namespace {
+
+// What lies before the lines still to write is let go once it is this much, or half of what is
+// held.
+constexpr std::size_t kLetGo = 1 << 20;
+// The windows lie one in each stretch of this many bytes; the lines between two of them, and the
+// second's, are searched at once, within the 512 KiB of lines that the search reads.
+constexpr std::uint64_t kCheckEvery = 256 * 1024;
+// A window's bytes: a hundred lines of prose, which show their width, and cost little to read.
+constexpr std::uint64_t kWindow = 8 * 1024;
+// Room after a window for its lines of context.
+constexpr std::uint64_t kContextRoom = 4096;
+// Each window ends its stretch, its context included, so that where the text comes in pieces of a
+// multiple of the stretch, the lines still to be searched at a piece's end are few.
+constexpr std::uint64_t kWindowLead = kWindow + kContextRoom;
+
+// The start of the window in the stretch that begins at `stretch`.
+constexpr std::uint64_t WindowIn(std::uint64_t stretch) {
+  return stretch + kCheckEvery - kWindowLead;
+}
+// The string held before is kept to hold the next in up to this size: what a piece of a file leaves
+// after its last window, not a round gathered from a pipe.
+constexpr std::size_t kKeptSpare = 4 * kWindowLead;
+// A part found is read from this much of its text.
+constexpr std::uint64_t kPartLead = 512 * 1024;
+// Where a window's lines and their context do not end within this much more, the lines are too
+// long to hold a window's worth: parts are no longer looked for. Until then no line is longer
+// than this and a stride, which bounds what the writer holds.
+constexpr std::uint64_t kLongestLines = 1 << 20;
+
+}  // namespace
+
 struct PartedUnwrapper::State {
-  std::vector<TextPart> parts;
+  std::vector<TextPart> parts;  // those given, then those found
+  std::size_t given = 0;
+  std::size_t current = 0;
   UnwrapOptions options;
+  UnwrapOptions widthFound;  // the options without the user's width: parts are told by theirs
   std::size_t threads = 1;
   std::size_t partSize = ParallelUnwrapper::kPartSize;
-  std::string held;   // the text from its start, while the last part has not begun
-  UnwrapStats stats;  // of the parts before the last
-  // The last part's unwrapper, once the parts before it are written.
-  std::unique_ptr<Unwrapper> alone;
-  std::unique_ptr<ParallelUnwrapper> parallel;
+  // The current part's unwrapper, fed the lines before `written`; the rest of the text's once
+  // `streaming`.
+  std::unique_ptr<ParallelUnwrapper> writer;
+  bool streaming = false;
+  UnwrapStats stats;  // of the writers before
 
-  TextTransform& Last() {
-    return alone ? static_cast<TextTransform&>(*alone) : static_cast<TextTransform&>(*parallel);
+  // The text from heldBase on: in `held`, or, while a piece is read, in the piece where what was
+  // held before it is all written.
+  std::string held;
+  std::string spare;  // the string held before, to hold the next in
+  std::string_view text;
+  std::uint64_t heldBase = 0;
+  std::uint64_t written = 0;  // the lines before are fed to the writer
+
+  // The search for parts. The current part's lines before `searched` begin none; the window next
+  // read begins at `nextCheck`. A start found waits for its lines before it is read.
+  bool searching = false;
+  std::uint64_t searched = 0;
+  std::uint64_t searchFrom = 0;  // where the first search of a part begins, at the line after
+  std::uint64_t nextCheck = 0;
+  std::optional<std::size_t> referenceWidth;  // the width the current part's lines showed
+  std::optional<PartStart> candidate;
+  std::uint64_t candidateCheck = 0;  // the window's first line, where the search goes on after it
+
+  std::uint64_t HeldEnd() const { return heldBase + text.size(); }
+  std::string_view Held() const { return text; }
+  std::size_t At(std::uint64_t offset) const { return static_cast<std::size_t>(offset - heldBase); }
+  // The first line start at or after `offset`, within what is held; the held end where none is.
+  std::uint64_t LineStartFrom(std::uint64_t offset) const {
+    // What is held begins at a line's start.
+    return offset <= heldBase ? heldBase : heldBase + NextLineStart(text, At(offset - 1));
   }
+  // Whether two whole lines follow the line start `offset`, and a byte past them.
+  bool HoldsContext(std::uint64_t offset) const {
+    return LinesForward(text, At(offset), kContextLines) < text.size();
+  }
+  ParallelUnwrapper* Streaming() { return streaming ? writer.get() : nullptr; }
 
-  void StartLast(const TextConventions& conventions, const OwnedLines& owned) {
-    if (threads <= 1) {
-      alone = std::make_unique<Unwrapper>(conventions, options, owned);
+  // Holds `first` and then `second`. A string grown anew takes room for at most a window's
+  // stride more, not twice what it holds: small pieces, as from a pipe, are then not copied
+  // again at each, and a large one is not held twice. The string held before is kept as the
+  // spare, so that its pages are used again rather than new ones faulted in.
+  void Hold(std::string_view first, std::string_view second) {
+    const std::size_t size = first.size() + second.size();
+    if (held.capacity() >= size && first.data() == held.data()) {
+      held.append(second);
     } else {
-      parallel =
-          std::make_unique<ParallelUnwrapper>(conventions, options, threads, partSize, owned);
-    }
-  }
-
-  // Whether `text`, from the text's start, shows the lines of context after the last part's start
-  // whole, and a byte past them, so that no CR LF is cut.
-  bool HoldsLastStart(std::string_view text) const {
-    const std::size_t start = parts.back().start.offset;
-    return text.size() > start && LinesForward(text, start, kContextLines) < text.size();
-  }
-
-  // Writes the parts before the last from `text`, the text from its start, and starts the last
-  // on the rest of it.
-  void WriteFrom(std::string_view text, ByteSink& sink) {
-    BlockState known;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-      const std::size_t begin = std::min<std::size_t>(parts[i].start.offset, text.size());
-      const std::size_t end = std::min<std::size_t>(parts[i + 1].start.offset, text.size());
-      const std::size_t feedBegin = LinesBack(text, begin, kContextLines);
-      const std::size_t feedEnd = LinesForward(text, end, kContextLines);
-      const OwnedLines owned{begin - feedBegin, end - feedBegin, feedBegin == 0, known,
-                             LinesBack(text, end, kContextLines) - feedBegin};
-      Unwrapper unwrapper(parts[i].conventions, options, owned);
-      unwrapper.Feed(text.substr(feedBegin, feedEnd - feedBegin), sink);
-      if (feedEnd == text.size()) {
-        unwrapper.Finish(sink);
-      } else {
-        unwrapper.FinishPart(sink);
+      spare.clear();
+      spare.reserve(std::max(size, std::min<std::size_t>(2 * size, size + kCheckEvery)));
+      spare.append(first).append(second);
+      held.swap(spare);
+      if (spare.capacity() > kKeptSpare) {
+        std::string().swap(spare);
       }
-      AddStats(stats, unwrapper.Stats());
-      known = unwrapper.StateAt();
     }
-    const std::size_t begin = std::min<std::size_t>(parts.back().start.offset, text.size());
-    const std::size_t feedBegin = LinesBack(text, begin, kContextLines);
-    StartLast(parts.back().conventions,
-              OwnedLines{begin - feedBegin, OwnedLines{}.end, feedBegin == 0, known});
-    Last().Feed(text.substr(feedBegin), sink);
+    text = held;
+  }
+
+  // Holds a small piece after what is held, in a string sized once for a round of the writer
+  // and two strides (what is held between rounds), so that it neither grows by doubling nor
+  // keeps a spare beside it.
+  void Gather(std::string_view piece) {
+    if (held.capacity() < held.size() + piece.size()) {
+      std::string room;
+      room.reserve(std::max(held.size() + piece.size(), threads * partSize + 2 * kCheckEvery));
+      room.append(held).append(piece);
+      held.swap(room);
+    } else {
+      held.append(piece);
+    }
+    if (spare.capacity() > 0) {
+      std::string().swap(spare);
+    }
+    text = held;
+  }
+
+  // The common case of a piece that holds whole windows, each of the current part's width: the
+  // lines before the last of them are fed to the writer where they lie, and only those after it
+  // are kept. False where the piece is to be read the ordinary way; the windows read here are
+  // read as Check reads them, so that the ordinary way goes on from them.
+  bool FeedInPlace(std::string_view piece, ByteSink& sink) {
+    const std::uint64_t pieceBase = HeldEnd();
+    if (!searching || candidate || current + 1 < given || written > pieceBase) {
+      return false;
+    }
+    const std::uint64_t pieceEnd = pieceBase + piece.size();
+    bool any = false;
+    while (nextCheck > pieceBase && nextCheck + kWindow <= pieceEnd) {
+      const std::uint64_t windowEnd = nextCheck + kWindow;
+      const std::size_t windowAt =
+          NextLineStart(piece, static_cast<std::size_t>(nextCheck - 1 - pieceBase));
+      const std::size_t contextEnd = LinesForward(piece, windowAt, kContextLines);
+      if (contextEnd >= piece.size()) {
+        break;
+      }
+      const std::uint64_t window = pieceBase + windowAt;
+      const std::optional<std::size_t> width =
+          window < windowEnd
+              ? WindowWidth(piece.substr(windowAt, static_cast<std::size_t>(windowEnd - window)),
+                            parts.front().conventions.unit)
+              : std::nullopt;
+      if (width && !referenceWidth) {
+        referenceWidth = width;
+      }
+      if (width && WidthsDiffer(*width, *referenceWidth)) {
+        return false;
+      }
+      // The search would have begun before the window: the lines up to it begin no part.
+      searched = std::max(searched, window);
+      nextCheck += kCheckEvery;
+      any = true;
+    }
+    const std::size_t keepFrom = static_cast<std::size_t>(searched - pieceBase);
+    const std::size_t keep = any ? LinesBack(piece, keepFrom, kContextLines) : 0;
+    if (keep == 0) {
+      return false;
+    }
+    FeedWriter(text.substr(At(written)), sink);
+    FeedWriter(piece.substr(0, keepFrom), sink);
+    written = searched;
+    text = {};
+    heldBase = pieceBase + keep;
+    Hold(piece.substr(keep), {});
+    return true;
+  }
+
+  // What is held between pieces is kept short: the lines searched are written.
+  void WriteSearched(ByteSink& sink) {
+    if (searching && !candidate && current + 1 >= given) {
+      Write(searched, sink);
+    }
+  }
+
+  // Of a piece of `size` bytes that begins at `pieceBase`, the bytes that take the search past
+  // its next window, where that window begins in the piece; else all of them.
+  std::size_t LeadToWindow(std::uint64_t pieceBase, std::size_t size) const {
+    if (!searching || candidate || current + 1 < given || nextCheck < pieceBase) {
+      return size;
+    }
+    return static_cast<std::size_t>(
+        std::min<std::uint64_t>(size, nextCheck + kWindow + kContextRoom - pieceBase));
+  }
+
+  // Starts the part `index`, whose unwrapper is fed from two lines before its start, from what
+  // the lines before those left open.
+  void Begin(std::size_t index, const BlockState& known) {
+    current = index;
+    const std::uint64_t start = parts[index].start.offset;
+    const std::uint64_t feedBegin =
+        start <= heldBase ? start : heldBase + LinesBack(text, At(start), kContextLines);
+    writer = std::make_unique<ParallelUnwrapper>(
+        parts[index].conventions, options, threads, partSize,
+        OwnedLines{start - feedBegin, OwnedLines{}.end, feedBegin == 0, known});
+    // Until the search ends, the writer may be ended at a part found: its lines are held to the
+    // length the windows allow, wherever the text was cut, rather than go on alone.
+    writer->MayGoAlone(false);
+    written = feedBegin;
+    searching = index + 1 >= given;
+    // Between the windows the lines since the last are searched; before the first window the
+    // analysis has read the lines, or has just read them to find this part.
+    nextCheck = WindowIn((start / kCheckEvery + 1) * kCheckEvery);
+    searched = start;
+    searchFrom = std::max(start, nextCheck - kCheckEvery);
+    candidate.reset();
+  }
+
+  // The writer reads where its lines begin from the first bytes it is fed: none are fed empty.
+  void FeedWriter(std::string_view lines, ByteSink& sink) {
+    if (!lines.empty()) {
+      writer->Feed(lines, sink);
+    }
+  }
+
+  // Feeds the lines in [written, end) to the current part's unwrapper.
+  void Write(std::uint64_t end, ByteSink& sink) {
+    if (end <= written) {
+      return;
+    }
+    FeedWriter(text.substr(At(written), static_cast<std::size_t>(end - written)), sink);
+    written = end;
+    // What lies before the lines of context of the next write is let go.
+    const std::size_t drop = LinesBack(text, At(written), kContextLines);
+    if (text.data() != held.data()) {
+      text.remove_prefix(drop);
+      heldBase += drop;
+    } else if (drop >= kLetGo || drop * 2 >= held.size()) {
+      held.erase(0, drop);
+      text = held;
+      heldBase += drop;
+    }
+  }
+
+  // Ends the current part's lines where `part` begins, and begins it.
+  void Switch(TextPart part, std::optional<std::size_t> width, bool textEnd, ByteSink& sink) {
+    BlockState known;
+    writer->FinishBefore(Held().substr(At(written)),
+                         static_cast<std::size_t>(part.start.offset - written), textEnd, known,
+                         sink);
+    AddStats(stats, writer->Stats());
+    if (current + 1 >= parts.size()) {
+      // Every line break before the part was joined or kept.
+      part.start.line = 1 + stats.breaksJoined + stats.breaksKept;
+      parts.push_back(part);
+    }
+    Begin(current + 1, known);
+    referenceWidth = width;
+  }
+
+  // Reads the window at nextCheck; false while its lines are not all held.
+  bool Check(bool textEnd) {
+    const std::uint64_t windowEnd = nextCheck + kWindow;
+    const bool reached = HeldEnd() >= windowEnd;
+    const std::uint64_t window = reached ? LineStartFrom(nextCheck) : 0;
+    const std::uint64_t contextEnd =
+        reached ? heldBase + LinesForward(text, At(window), kContextLines) : 0;
+    const bool whole = reached && contextEnd < HeldEnd();
+    // At the text's end, or where the lines are too long to read windows of, the search ends:
+    // told by the text alone, however much of it is held.
+    if (whole ? contextEnd > windowEnd + kLongestLines
+              : textEnd || HeldEnd() > windowEnd + kLongestLines) {
+      searching = false;
+      return false;
+    }
+    if (!whole) {
+      return false;
+    }
+    if (searchFrom > searched) {
+      searched = LineStartFrom(searchFrom);
+    }
+    const auto lines = [&](std::uint64_t from, std::uint64_t to) {
+      return Held().substr(At(from), static_cast<std::size_t>(to - from));
+    };
+    const std::optional<std::size_t> width =
+        window < windowEnd ? WindowWidth(lines(window, windowEnd), parts.front().conventions.unit)
+                           : std::nullopt;
+    if (width && !referenceWidth) {
+      referenceWidth = width;
+    }
+    if (width && WidthsDiffer(*width, *referenceWidth)) {
+      const std::vector<PartStart> starts = TextAnalyzer::StartsIn(
+          lines(searched, windowEnd), static_cast<std::uint32_t>(*referenceWidth));
+      if (!starts.empty()) {
+        PartStart start = starts.front();
+        start.offset += searched;
+        candidate = start;
+        candidateCheck = window;
+        return true;
+      }
+    }
+    searched = std::max(searched, window);
+    nextCheck += kCheckEvery;
+    return true;
+  }
+
+  // Reads the part found, once its lines are held; false while they are not.
+  bool Decide(bool textEnd, ByteSink& sink) {
+    const PartStart start = *candidate;
+    const bool whole = HeldEnd() >= start.offset + kPartLead && HoldsContext(start.offset);
+    if (!whole && !textEnd) {
+      return false;
+    }
+    const std::string_view lines =
+        Held().substr(At(start.offset), static_cast<std::size_t>(kPartLead));
+    const TextConventions& text = parts.front().conventions;
+    TextConventions found = TextAnalyzer::ReadPart(lines, text, widthFound);
+    candidate.reset();
+    // As the analysis does: the part stands where its own lines show a width plainly apart from
+    // the part before and near the one that set it apart.
+    if (WidthsDiffer(found.width, *referenceWidth) &&
+        !WidthsDiffer(found.width, start.shownWidth)) {
+      const std::size_t width = found.width;
+      if (options.width) {
+        found = TextAnalyzer::ReadPart(lines, text, options);
+      } else if (start.shownWidth == 0) {
+        found.width = 0;
+        found.reach = 0;
+        found.marginWidths = {};
+        found.quotedWidths = {};
+      }
+      Switch(TextPart{start, found}, width, textEnd, sink);
+      return true;
+    }
+    searched = std::max(searched, candidateCheck);
+    nextCheck += kCheckEvery;
+    return true;
+  }
+
+  // Goes as far as what is held allows: to the parts given, the windows and the parts found.
+  void Advance(bool textEnd, ByteSink& sink) {
+    for (;;) {
+      if (current + 1 < given) {
+        const TextPart next = parts[current + 1];
+        if (!textEnd && (HeldEnd() <= next.start.offset || !HoldsContext(next.start.offset))) {
+          return;
+        }
+        if (next.start.offset > HeldEnd()) {
+          parts.resize(current + 1);  // a text shorter than the one analysed
+          given = parts.size();
+          searching = true;
+          continue;
+        }
+        // With the user's width, the width a given part's lines showed is read from its windows.
+        Switch(next, options.width ? std::nullopt : std::optional(next.conventions.width), textEnd,
+               sink);
+        continue;
+      }
+      if (candidate) {
+        if (!Decide(textEnd, sink)) {
+          return;
+        }
+        continue;
+      }
+      if (!searching || !Check(textEnd)) {
+        break;
+      }
+      if (!candidate && searched - written >= threads * partSize) {
+        Write(searched, sink);
+      }
+    }
+    if (!searching && !textEnd && !candidate) {
+      GoStreaming(sink);
+    }
+  }
+
+  // Unwraps the rest of the text as it comes, by the current part.
+  void GoStreaming(ByteSink& sink) {
+    if (streaming) {
+      return;
+    }
+    writer->MayGoAlone(true);
+    FeedWriter(Held().substr(At(written)), sink);
+    streaming = true;
+    text = {};
+    std::string().swap(held);
+    std::string().swap(spare);
   }
 };
 
@@ -83,11 +412,15 @@ PartedUnwrapper::PartedUnwrapper(std::vector<TextPart> parts, const UnwrapOption
   for (const TextPart& part : s.parts) {
     CheckUnwrappable(part.conventions);
   }
+  s.given = s.parts.size();
   s.options = options;
-  s.threads = threads;
-  s.partSize = partSize;
-  if (s.parts.size() == 1) {
-    s.StartLast(s.parts.front().conventions, OwnedLines{});
+  s.widthFound = options;
+  s.widthFound.width.reset();
+  s.threads = std::max<std::size_t>(threads, 1);
+  s.partSize = std::max<std::size_t>(partSize, 1);
+  s.Begin(0, {});
+  if (!options.width) {
+    s.referenceWidth = s.parts.front().conventions.width;
   }
 }
 
@@ -95,40 +428,83 @@ PartedUnwrapper::~PartedUnwrapper() = default;
 
 void PartedUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
   State& s = *state_;
-  if (s.alone || s.parallel) {
-    s.Last().Feed(piece, sink);
+  if (s.Streaming()) {
+    s.Streaming()->Feed(piece, sink);
     return;
   }
-  // A first piece that holds the last part's start is read where it lies.
-  if (s.held.empty() && s.HoldsLastStart(piece)) {
-    s.WriteFrom(piece, sink);
+  // Small pieces, as a pipe gives them, are gathered where the search reads them, and written
+  // from there in rounds large enough for the writer to unwrap where they lie: they are copied
+  // once, and not gathered again by the writer.
+  if (piece.size() < kCheckEvery) {
+    s.Gather(piece);
+    s.Advance(false, sink);
     return;
   }
-  s.held.append(piece);
-  if (s.HoldsLastStart(s.held)) {
-    s.WriteFrom(s.held, sink);
-    std::string().swap(s.held);
+  if (s.FeedInPlace(piece, sink)) {
+    s.Advance(false, sink);
+    s.WriteSearched(sink);
+    return;
+  }
+  // A piece that follows what is all written is read where it lies; what it leaves is kept.
+  if (s.held.empty()) {
+    s.text = piece;
+  } else {
+    // Of a piece after what is held, only what takes the search past its next window is held
+    // with it: once what is left to write lies in the piece, the rest is read where it lies.
+    const std::uint64_t pieceBase = s.HeldEnd();
+    const std::size_t lead = s.LeadToWindow(pieceBase, piece.size());
+    s.Hold(s.held, piece.substr(0, lead));
+    if (lead < piece.size()) {
+      s.Advance(false, sink);
+      s.WriteSearched(sink);
+      if (s.Streaming()) {
+        s.Streaming()->Feed(piece.substr(lead), sink);
+        return;
+      }
+      const std::uint64_t from = s.heldBase + LinesBack(s.text, s.At(s.written), kContextLines);
+      if (from >= pieceBase) {
+        s.text = piece.substr(static_cast<std::size_t>(from - pieceBase));
+        s.heldBase = from;
+        s.held.clear();
+      } else {
+        s.Hold(s.held, piece.substr(lead));
+      }
+    }
+  }
+  s.Advance(false, sink);
+  s.WriteSearched(sink);
+  if (!s.Streaming() && s.text.data() != s.held.data()) {
+    s.Hold(s.text, {});
   }
 }
 
 void PartedUnwrapper::Finish(ByteSink& sink) {
   State& s = *state_;
-  if (!s.alone && !s.parallel) {
-    s.WriteFrom(s.held, sink);
-    std::string().swap(s.held);
+  if (s.Streaming()) {
+    s.Streaming()->Finish(sink);
+    return;
   }
-  s.Last().Finish(sink);
+  s.Advance(true, sink);
+  if (s.Streaming() == nullptr) {
+    s.Write(s.HeldEnd(), sink);
+  }
+  s.writer->Finish(sink);
+  s.text = {};
+  std::string().swap(s.held);
+  std::string().swap(s.spare);
 }
 
 UnwrapStats PartedUnwrapper::Stats() const noexcept {
   const State& s = *state_;
   UnwrapStats stats = s.stats;
-  if (s.alone) {
-    AddStats(stats, s.alone->Stats());
-  } else if (s.parallel) {
-    AddStats(stats, s.parallel->Stats());
+  if (s.writer) {
+    AddStats(stats, s.writer->Stats());
   }
   return stats;
+}
+
+const std::vector<TextPart>& PartedUnwrapper::Parts() const noexcept {
+  return state_->parts;
 }
 
 }  // namespace linejoin

@@ -1,6 +1,7 @@
 // The automatic mode over a text of parts wrapped differently: each part's lines are unwrapped by
 // the conventions read from that part, on one thread or several, and the output is the same
-// whichever, wherever the text was cut into pieces.
+// whichever, wherever the text was cut into pieces. Parts the analysis did not reach are found as
+// the text goes by.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +29,8 @@ class PartedUnwrapper final : public TextTransform {
   void Feed(std::string_view piece, ByteSink& sink) override;
   void Finish(ByteSink& sink) override;
   UnwrapStats Stats() const noexcept;
+  // The parts given, then those found after them so far; all of them after Finish.
+  const std::vector<TextPart>& Parts() const noexcept;
 
  private:
   struct State;

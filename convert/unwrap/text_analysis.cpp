@@ -883,6 +883,13 @@ TextConventions TextAnalyzer::ReadPart(std::string_view text, const TextConventi
   return PartConventions(part, whole, overrides);
 }
 
+std::vector<PartStart> TextAnalyzer::StartsIn(std::string_view text, std::uint32_t partWidth) {
+  TextAnalyzer stretch(false);
+  stretch.state_->parts.AssumeWidth(partWidth);
+  stretch.Feed(text);
+  return stretch.Finished()->parts.Starts();
+}
+
 std::vector<TextPart> TextAnalyzer::Parts(const UnwrapOptions& overrides) const {
   const auto finished = Finished();
   const TextConventions whole = ConventionsOf(*finished, overrides);

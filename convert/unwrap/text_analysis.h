@@ -2,6 +2,7 @@
 // the parts of it that were wrapped differently.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,15 @@ class TextAnalyzer {
   // the lines the statistics are read from; a later part's are read from where it begins on.
   std::vector<TextPart> Parts(const UnwrapOptions& overrides = {}) const;
 
+  // Where parts begin in `text`, a stretch of a text from a line's start that goes on with a
+  // part wrapped at `partWidth`: offsets and lines counted from the stretch's start. Only its
+  // first 512 KiB of lines are read.
+  static std::vector<PartStart> StartsIn(std::string_view text, std::uint32_t partWidth);
+  // The conventions of a part of a text, `text`, read from its lines alone; the line endings,
+  // encoding and counting unit are those of the whole text, `whole`.
+  static TextConventions ReadPart(std::string_view text, const TextConventions& whole,
+                                  const UnwrapOptions& overrides);
+
  private:
   struct State;
   explicit TextAnalyzer(bool findsParts);
@@ -42,9 +52,6 @@ class TextAnalyzer {
   // Once the statistics are read: where the parts begin, and the analysis of the last from there.
   void Settle();
   std::unique_ptr<State> Finished() const;
-  // The conventions of a part of a text, `text`, read from its lines alone.
-  static TextConventions ReadPart(std::string_view text, const TextConventions& whole,
-                                  const UnwrapOptions& overrides);
   static TextConventions ConventionsOf(const State& state, const UnwrapOptions& overrides);
   static void ReadWrapStyle(const State& state, TextConventions& found);
   static void ReadDocumentStyle(const State& state, TextConventions& found,

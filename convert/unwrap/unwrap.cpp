@@ -25,6 +25,7 @@ UnwrapReport Unwrap(std::string_view text, const UnwrapOptions& options, ByteSin
   unwrapper.Feed(text, sink);
   unwrapper.Finish(sink);
   report.stats = unwrapper.Stats();
+  report.parts = unwrapper.Parts();
   report.conventions.lineEnding = report.stats.lineEnding;
   for (TextPart& part : report.parts) {
     part.conventions.lineEnding = report.stats.lineEnding;

@@ -765,6 +765,27 @@ ROWS
       stderr.txt || fail "part 2 from line $line: $(cat stderr.txt)"
     [ "$(wc -l <stderr.txt)" -eq 3 ] || fail "--explain said: $(cat stderr.txt)"
     ;;
+  explain_late_parts)
+    # A licence over and over, two MB of it wrapped at 60 columns, then one MB at 80: the second
+    # part lies past what the analysis reads first, and --explain names it where it begins, from
+    # a file and from a pipe alike.
+    licence=/usr/share/common-licenses/GPL-3
+    [ -r "$licence" ] || exit 77
+    for _ in $(seq 60); do cat "$licence"; done | fmt -w 60 | head -c 2000000 >first.txt
+    sed -i '$d' first.txt
+    { cat first.txt; printf '\n  Part Two\n\n'; for _ in $(seq 30); do cat "$licence"; done |
+      fmt -w 80 | head -c 1000000 | sed '$d'; } >parts.txt
+    line=$(($(wc -l <first.txt) + 2)) byte=$(($(wc -c <first.txt) + 1))
+    "$PROGRAM" --explain parts.txt out.txt 2>stderr.txt || fail "exit $?"
+    grep -q '^linejoin-cli: parts.txt: width 5[89] characters, .*; 2 parts wrapped differently; ' \
+      stderr.txt || fail "--explain said: $(cat stderr.txt)"
+    grep -qx "linejoin-cli: parts.txt: part 2 from line $line (byte $byte): width 79 characters, .*" \
+      stderr.txt || fail "part 2 from line $line: $(cat stderr.txt)"
+    [ "$(wc -l <stderr.txt)" -eq 3 ] || fail "--explain said: $(cat stderr.txt)"
+    "$PROGRAM" -j 3 --explain <parts.txt 2>piped.txt | cmp -s - out.txt || fail "a pipe differs"
+    grep -qx "linejoin-cli: standard input: part 2 from line $line (byte $byte): width 79 .*" \
+      piped.txt || fail "from a pipe: $(cat piped.txt)"
+    ;;
   automatic_options_not_with_fixed)
     for option in --width=72 --layout=blank --count=chars --eol=lf --dehyphenate --markup=markdown \
       --markup=none --explain; do

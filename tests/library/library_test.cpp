@@ -135,6 +135,34 @@ TEST(LibraryUnwrapStream, GivesTheWholeTextsOutputForATextOfTwoParts) {
   }
 }
 
+// A second part far past the lines the analysis reads: the stream finds it where the whole-text
+// call does, wherever the text was cut.
+TEST(LibraryUnwrapStream, GivesTheWholeTextsOutputForAPartFarIntoTheText) {
+  const std::string text = testing::TwoPartText(testing::ProseOfSize(2'000'000, 11, 60),
+                                                testing::ProseOfSize(1'000'000, 12, 80))
+                               .wrapped;
+  const std::string whole = Unwrap(text);
+  for (const std::vector<std::size_t>& sizes :
+       std::vector<std::vector<std::size_t>>{{65536}, {1, 7, 65536, 300001}}) {
+    EXPECT_TRUE(Streamed(text, sizes) == whole) << "pieces of " << sizes[0];
+  }
+}
+
+// Far into the text, lines too long for the threads to cut into parts, then a second part: the
+// stream finds it wherever the text was cut.
+TEST(LibraryUnwrapStream, GivesTheWholeTextsOutputForAPartAfterLinesTooLongForParts) {
+  const std::string text =
+      testing::TwoPartText(
+          testing::WithLongLines(testing::ProseOfSize(2'000'000, 14, 60), 900'000, 5, 340'000),
+          testing::ProseOfSize(1'000'000, 15, 80))
+          .wrapped;
+  const std::string whole = Unwrap(text);
+  for (const std::vector<std::size_t>& sizes :
+       std::vector<std::vector<std::size_t>>{{65536}, {1, 7, 65536, 300001}, {1 << 20}}) {
+    EXPECT_TRUE(Streamed(text, sizes) == whole) << "pieces of " << sizes[0];
+  }
+}
+
 TEST(LibraryUnwrapStream, WritesNothingUntilTheAnalysisHasWhatItNeeds) {
   const std::string text = RussianText(2 << 20);
   KeptSink sink;

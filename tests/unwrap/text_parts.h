@@ -41,6 +41,39 @@ inline Stretch FlushProse(const std::vector<std::string_view>& words, std::size_
   return stretch;
 }
 
+// Flush prose of at least `bytes` bytes wrapped at `width`.
+inline Stretch ProseOfSize(std::size_t bytes, unsigned seed, std::size_t width) {
+  Stretch prose;
+  for (unsigned round = 0; prose.wrapped.size() < bytes; ++round) {
+    const Stretch more = FlushProse(EnglishWords(), 400, seed + 7 * round, width);
+    prose.wrapped += more.wrapped;
+    prose.unwrapped += more.unwrapped;
+  }
+  return prose;
+}
+
+// `prose` with `count` paragraphs of at least `bytes` bytes each, every one on a line of its own,
+// put between two blank lines after the first line that ends at or past `at`: lines too long for
+// the threads to cut into parts.
+inline Stretch WithLongLines(const Stretch& prose, std::size_t at, std::size_t count,
+                             std::size_t bytes) {
+  std::string lines;
+  for (const std::string& paragraph : RandomParagraphs(EnglishWords(), 4 * count, 99)) {
+    if (count == 0) {
+      break;
+    }
+    std::string line = paragraph;
+    while (line.size() < bytes) {
+      line += " " + paragraph;
+    }
+    lines += line + "\n";
+    --count;
+  }
+  const std::size_t cut = prose.wrapped.find('\n', at) + 1;
+  return Stretch{prose.wrapped.substr(0, cut) + "\n" + lines + "\n" + prose.wrapped.substr(cut),
+                 prose.unwrapped};
+}
+
 // Two stretches with a heading between them, where the second part begins.
 struct TwoParts {
   std::string wrapped;

@@ -2,14 +2,20 @@
 // reads each, and the noise inside one part that begins none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/part_boundaries.h"
+#include "convert/unwrap/parted_unwrapper.h"
 #include "convert/unwrap/text_analysis.h"
 #include "convert/unwrap/unwrap.h"
 #include "convert/unwrap/unwrapper.h"
+#include "convert/unwrap/window_width.h"
 #include "support/test_support.h"
 #include "unwrap/text_parts.h"
 #include "unwrap/wrapped_texts.h"
@@ -19,8 +25,10 @@ namespace {
 
 using testing::EnglishWords;
 using testing::FlushProse;
+using testing::ProseOfSize;
 using testing::RussianWords;
 using testing::TwoPartText;
+using testing::WithLongLines;
 
 UnwrapReport UnwrapText(std::string_view text, std::string& output) {
   StringSink sink;
@@ -144,6 +152,147 @@ TEST(TextParts, OverridesApplyToEveryPart) {
   for (const TextPart& part : analyzer.Parts(overrides)) {
     EXPECT_EQ(part.conventions.width, 70u);
   }
+}
+
+// `text` analysed and unwrapped as a stream does: fed in pieces of random sizes, on `threads`;
+// of `pieceSize` bytes each where it is given, as a file is read.
+std::string UnwrapInPieces(std::string_view text, std::size_t threads, unsigned seed,
+                           std::vector<TextPart>& parts, std::size_t pieceSize = 0) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> size(pieceSize > 0 ? pieceSize : 1,
+                                                  pieceSize > 0 ? pieceSize : 300 * 1024);
+  TextAnalyzer analyzer;
+  for (std::size_t at = 0; at < text.size() && !analyzer.HasStatistics();) {
+    const std::string_view piece = text.substr(at, size(random));
+    analyzer.Feed(piece);
+    at += piece.size();
+  }
+  StringSink sink;
+  PartedUnwrapper unwrapper(analyzer.Parts(), {}, threads, 64 * 1024);
+  for (std::size_t at = 0; at < text.size();) {
+    const std::string_view piece = text.substr(at, size(random));
+    unwrapper.Feed(piece, sink);
+    at += piece.size();
+  }
+  unwrapper.Finish(sink);
+  parts = unwrapper.Parts();
+  return sink.Text();
+}
+
+// The quick reading of a window: near the width the prose was wrapped at, counted in the text's
+// unit, and none where no line goes on from another.
+TEST(TextParts, AWindowShowsTheWidthItsProseWasWrappedAt) {
+  const std::string english = FlushProse(EnglishWords(), 60, 5, 72).wrapped.substr(0, 8192);
+  const std::string russian = FlushProse(RussianWords(), 60, 6, 64).wrapped.substr(0, 8192);
+  const auto english72 = WindowWidth(english, CountingUnit::kBytes);
+  const auto russian64 = WindowWidth(russian, CountingUnit::kChars);
+  const auto russianBytes = WindowWidth(russian, CountingUnit::kBytes);
+  ASSERT_TRUE(english72 && russian64 && russianBytes);
+  EXPECT_FALSE(WidthsDiffer(*english72, 72)) << *english72;
+  EXPECT_FALSE(WidthsDiffer(*russian64, 64)) << *russian64;
+  EXPECT_TRUE(WidthsDiffer(*russianBytes, 64)) << *russianBytes;
+  std::string apart;
+  for (int i = 0; i < 100; ++i) {
+    apart += "Entry " + std::to_string(i) + " of the list\n\n";
+  }
+  EXPECT_EQ(WindowWidth(apart, CountingUnit::kBytes), std::nullopt);
+}
+
+// A second book appended far past the lines the analysis reads, wrapped at another width: it is
+// found where it begins, read from its own lines, and each part comes out as it does alone, on
+// one thread or several, from the whole text or from pieces cut anywhere.
+TEST(TextParts, APartFarIntoTheTextIsFoundWhereItBegins) {
+  const testing::Stretch first = ProseOfSize(2'000'000, 11, 60);
+  const testing::Stretch second = ProseOfSize(1'000'000, 12, 80);
+  const testing::TwoParts text = TwoPartText(first, second);
+  const std::string expected =
+      UnwrapText(first.wrapped) + "\nChapter Two\n\n" + UnwrapText(second.wrapped);
+  for (const std::size_t threads : {1u, 3u}) {
+    SCOPED_TRACE(::testing::Message() << threads << " threads");
+    StringSink sink;
+    const UnwrapReport report = Unwrap(text.wrapped, {}, sink, threads);
+    EXPECT_TRUE(sink.Text() == expected);
+    ASSERT_EQ(report.parts.size(), 2u);
+    EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
+    EXPECT_EQ(report.parts[1].start.line, text.secondLine);
+    EXPECT_EQ(report.parts[0].conventions.width, 60u);
+    EXPECT_EQ(report.parts[1].conventions.width, 80u);
+    std::vector<TextPart> parts;
+    EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 20 + threads, parts) == expected);
+    EXPECT_EQ(parts, report.parts);
+    // Pieces of a megabyte, whose windows lie whole in them: the lines are fed where they lie
+    // until the piece that holds the part's start.
+    EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 0, parts, 1 << 20) == expected);
+    EXPECT_EQ(parts, report.parts);
+  }
+  // The user's overrides hold in the part found as in the first, which is found all the same.
+  UnwrapOptions overrides;
+  overrides.layout = Layout::kBlank;
+  overrides.width = 70;
+  StringSink sink;
+  const UnwrapReport report = Unwrap(text.wrapped, overrides, sink, 1);
+  ASSERT_EQ(report.parts.size(), 2u);
+  EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
+  for (const TextPart& part : report.parts) {
+    EXPECT_EQ(part.conventions.layout, Layout::kBlank);
+    EXPECT_EQ(part.conventions.width, 70u);
+  }
+}
+
+// Far into the text, paragraphs on lines so long that the threads' parts give way to one
+// Unwrapper where the pieces cut them so: the search for parts goes on over them, and the part
+// after them is found wherever the text was cut, on one thread or several.
+TEST(TextParts, APartAfterLinesTooLongForPartsIsFoundWhereverTheTextIsCut) {
+  const testing::Stretch first = WithLongLines(ProseOfSize(2'000'000, 14, 60), 900'000, 5, 340'000);
+  const testing::TwoParts text = TwoPartText(first, ProseOfSize(1'000'000, 15, 80));
+  StringSink sink;
+  const UnwrapReport report = Unwrap(text.wrapped, {}, sink, 1);
+  ASSERT_EQ(report.parts.size(), 2u);
+  EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
+  EXPECT_EQ(report.parts[1].conventions.width, 80u);
+  for (const std::size_t threads : {1u, 3u}) {
+    for (const unsigned seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, cuts " << seed);
+      std::vector<TextPart> parts;
+      EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, seed, parts) == sink.Text());
+      EXPECT_EQ(parts, report.parts);
+    }
+    std::vector<TextPart> parts;
+    EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 0, parts, 64 * 1024) == sink.Text());
+    EXPECT_EQ(parts, report.parts);
+  }
+}
+
+// Past the lines the analysis reads, a table wider than the prose, a poem and an address longer
+// than any line, again and again: local, they begin no part, and the text comes out as one.
+TEST(TextParts, LocalNoiseFarIntoTheTextBeginsNoPart) {
+  const testing::Stretch prose = ProseOfSize(2'000'000, 13, 72);
+  std::string table;
+  for (int row = 0; row < 30; ++row) {
+    table += "keeper " + std::to_string(row) + std::string(30, ' ') + "harbour light" +
+             std::string(30, ' ') + "village of the coast " + std::to_string(row * 7) + "\n";
+  }
+  const std::vector<std::string> noise = {
+      table,
+      "The lamp of ships,\nthe grey water,\nthe harbour light\nand the storm,\n"
+      "the keeper climbing\nthe stairs at night.\n",
+      "See https://example.org/a/very/long/address/of/the/harbour/light/and/its/keeper/"
+      "who/climbed/the/stairs/each/evening/before/the/sun/went/down for the rest.\n"};
+  std::string wrapped;
+  std::size_t at = 0;
+  for (std::size_t i = 0; at < prose.wrapped.size(); ++i) {
+    const std::size_t cut = prose.wrapped.find('\n', at + 40'000);
+    const std::size_t next = cut == std::string::npos ? prose.wrapped.size() : cut + 1;
+    wrapped += prose.wrapped.substr(at, next - at);
+    if (wrapped.size() > 600'000 && next < prose.wrapped.size()) {
+      wrapped += "\n" + noise[i % noise.size()] + "\n";
+    }
+    at = next;
+  }
+  StringSink sink;
+  const UnwrapReport report = Unwrap(wrapped, {}, sink, 1);
+  ASSERT_EQ(report.parts.size(), 1u);
+  EXPECT_TRUE(sink.Text() == UnwrapAsOnePart(wrapped));
 }
 
 }  // namespace
