@@ -344,6 +344,19 @@ std::vector<DocumentCase> DocumentCases() {
        "the keeper climbed the stairs -- each evening, as his father had, -- before the sun went "
        "down, and lit the lamp -- which no captain needed -- any more.\n",
        width40},
+      // A converter that wraps preformatted text sets what did not fit of a row of columns at
+      // the margin: that rest joins the row, but not a line that opens with a capital, one set
+      // in, or one after a row with room left on it.
+      {"rest_of_a_row_of_columns_joins_it",
+       "i A  keeper-lamp       4.13.1-2    lit each\nevening\n"
+       "i    harbour-light     4.13.1-2    bright\nHarbour lights\n"
+       "i    lamp-oil          4.13.1-2    oil for\n   the lamp\n"
+       "i    lamp-oil          4.13.1-2\nthe lamp\n",
+       "i A  keeper-lamp       4.13.1-2    lit each evening\n"
+       "i    harbour-light     4.13.1-2    bright\nHarbour lights\n"
+       "i    lamp-oil          4.13.1-2    oil for\n   the lamp\n"
+       "i    lamp-oil          4.13.1-2\nthe lamp\n",
+       width44},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
