@@ -97,9 +97,12 @@ bool LastCellWrapped(const LineFeatures& a, const LineFeatures& b, const LineFea
 // end in spaces, a listing's numbered lines, a row set in and a heading are none of these.
 bool RestOfColumnsRow(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
                       const TextConventions& conventions) {
+  if (a.widestGap < kColumnGap) {
+    return false;  // most lines: decided at once
+  }
   const std::size_t width = conventions.width;
-  const bool row = a.widestGap >= kColumnGap && a.indent == 0 && a.leadingNumber == 0 &&
-                   !a.separator && !a.trailingSpace && a.length <= width;
+  const bool row = a.indent == 0 && a.leadingNumber == 0 && !a.separator && !a.trailingSpace &&
+                   a.length <= width;
   const bool opensRest = b.opening == Opening::kLowercase || b.opening == Opening::kDigit ||
                          b.opening == Opening::kQuote;
   const bool rest = b.indent == 0 && b.widestGap <= 1 && b.length * 2 <= width && opensRest &&
