@@ -194,10 +194,16 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
     return BreakDecision::kKeep;
   }
   // A line indented deeper opens a block; one that goes back to a margin may go on with the
-  // indented first line before it, but not with a later line of an indented block.
+  // indented first line before it, but not with a later line of an indented block, nor with a
+  // list item set in, whose lines hang under its text, unless its sentence goes on in lowercase
+  // (the rest of a preformatted line that a converter wrapped); a program's line after the item's
+  // sentence does not. A dash is dialogue, set in as the first lines of paragraphs are.
+  const bool itemEnded = a.listItem && a.opening != Opening::kDash &&
+                         (b.opening != Opening::kLowercase || a.closing == Closing::kSentenceEnd);
   const bool firstOfBlock =
-      a.opensBlock ||
-      (b.indent == 0 && (a.afterShortLine || IndentMarksParagraphs(conventions.layout)));
+      !itemEnded &&
+      (a.opensBlock ||
+       (b.indent == 0 && (a.afterShortLine || IndentMarksParagraphs(conventions.layout))));
   if ((b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent > a.indent ||
                         (b.indent < a.indent && b.listItem))) ||
       (b.indent < a.indent && (!firstOfBlock || SetApart(context, conventions.layout)))) {

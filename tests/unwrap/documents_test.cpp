@@ -357,6 +357,16 @@ std::vector<DocumentCase> DocumentCases() {
        "i    lamp-oil          4.13.1-2    oil for\n   the lamp\n"
        "i    lamp-oil          4.13.1-2\nthe lamp\n",
        width44},
+      // A list item set in hangs its lines under its text: a line back at the margin begins a
+      // paragraph of its own, but for the lowercase rest of a line a converter wrapped there.
+      {"line_at_the_margin_after_a_list_item_set_in_begins_anew",
+       "  * the keeper climbed the stairs each\n    evening before the sun went down.\n"
+       "  * he lit the lamp that warned ships.\nNobody had told him of the harbour.\n"
+       "  * he wrote the log of the lamp and the\nships in the harbour.\n",
+       "  * the keeper climbed the stairs each evening before the sun went down.\n"
+       "  * he lit the lamp that warned ships.\nNobody had told him of the harbour.\n"
+       "  * he wrote the log of the lamp and the ships in the harbour.\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
