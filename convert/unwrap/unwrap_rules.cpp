@@ -139,11 +139,29 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
   return BreakDecision::kJoinWithSpace;
 }
 
+// A definition's text of one line between two terms of one word each, which a converter sets a
+// few columns out from their texts (`opendiff` / `    Use FileMerge (requires a session)` /
+// `p4merge`): the next term is no rest of the text, however full the text's line, where the term's
+// own text follows as deep again. A text that ends in a hyphen, a slash or a mark may go on.
+bool TextBetweenTerms(const BreakContext& context) {
+  const LineFeatures& a = context.a;
+  const LineFeatures& b = context.b;
+  const LineFeatures* above = context.before;
+  const LineFeatures* c = context.after;
+  if (above == nullptr || above->blank || c == nullptr || c->blank) {
+    return false;
+  }
+  const bool terms = above->oneWord && b.oneWord && b.indent > 0 && above->indent == b.indent &&
+                     above->closing != Closing::kSentenceEnd && b.opening != Opening::kDigit;
+  return terms && a.closing == Closing::kLetter && a.indent >= b.indent + kShallowestHang &&
+         c->indent == a.indent;
+}
+
 // A line `a` set deeper than the lines on both sides of it, that ends a sentence, is a block of
 // its own: a definition's text between two terms, a quotation between two paragraphs. One column
 // in is a typesetter's first-line indent. A term may open in lowercase (`vendor`); its own text
 // under it, as deep as the text above, shows it one, where a converter sets a definition's text a
-// few columns under its term.
+// few columns under its term. So is a definition's text between terms that ends no sentence.
 bool SetApart(const BreakContext& context, Layout layout) {
   constexpr std::uint32_t kDefinitionIndentLeast = 3;
   constexpr std::uint32_t kDefinitionIndentMost = 5;
@@ -151,9 +169,14 @@ bool SetApart(const BreakContext& context, Layout layout) {
   const LineFeatures& b = context.b;
   const LineFeatures* above = context.before;
   const LineFeatures* c = context.after;
+  if (IndentMarksParagraphs(layout)) {
+    return false;
+  }
+  if (a.closing != Closing::kSentenceEnd) {
+    return TextBetweenTerms(context);
+  }
   if (above == nullptr || above->blank || a.indent < above->indent + kShallowestHang ||
-      b.indent != above->indent || a.closing != Closing::kSentenceEnd ||
-      IndentMarksParagraphs(layout)) {
+      b.indent != above->indent) {
     return false;
   }
   const bool termWithText = c != nullptr && !c->blank && c->indent == a.indent &&

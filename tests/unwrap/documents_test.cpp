@@ -367,6 +367,14 @@ std::vector<DocumentCase> DocumentCases() {
        "  * he lit the lamp that warned ships.\nNobody had told him of the harbour.\n"
        "  * he wrote the log of the lamp and the ships in the harbour.\n",
        width40},
+      // A converter sets the terms of a definition list a few columns out from their texts: a
+      // text of one line ends before the next term, however full, where that term's text follows.
+      {"text_between_two_terms_ends_before_the_next",
+       "    opendiff\n        use the merge of the lamp keeper\n    smerge\n"
+       "        use the sublime merge of the\n        lamp keeper\n",
+       "    opendiff\n        use the merge of the lamp keeper\n    smerge\n"
+       "        use the sublime merge of the lamp keeper\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
