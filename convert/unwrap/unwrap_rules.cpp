@@ -239,6 +239,11 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
       b.length <= width) {
     return BreakDecision::kKeep;
   }
+  // Entries of a table of contents whose titles a converter wrote as one word each, underscores
+  // for their spaces ("14.7.1._Detecting_the_Intrusion"), however full: one after another.
+  if (a.oneWord && b.oneWord && a.sectionNumber && b.sectionNumber) {
+    return BreakDecision::kKeep;
+  }
   // Three such lines in a row are a list, however full, where the later ones open as entries do:
   // prose seldom puts one word on a line, and never on three one after another, but for words
   // longer than the width, which a browser cuts at the width, and an entry's wrapped rest.

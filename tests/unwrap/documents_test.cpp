@@ -375,6 +375,13 @@ std::vector<DocumentCase> DocumentCases() {
        "    opendiff\n        use the merge of the lamp keeper\n    smerge\n"
        "        use the sublime merge of the lamp keeper\n",
        width40},
+      // A converter writes the spaces of a link's text as underscores: the entries of a table of
+      // contents stand one under another, and the rest of one that wrapped goes on with it.
+      {"entries_of_a_contents_table_written_as_one_word_stand_alone",
+       "  1.2._The_keeper_climbed_to_the_lamp\n  1.3._The_lamp_he_lit_each_evening_of\n"
+       "        the_year\n",
+       "  1.2._The_keeper_climbed_to_the_lamp\n  1.3._The_lamp_he_lit_each_evening_of the_year\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
