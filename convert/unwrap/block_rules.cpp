@@ -90,6 +90,31 @@ bool LastCellWrapped(const LineFeatures& a, const LineFeatures& b, const LineFea
   return width > 0 && a.length <= width && a.length + kCellGap + (b.length - b.indent) > width;
 }
 
+// A converter that wraps preformatted text as it wraps prose (html2text) sets what did not fit of
+// a row of columns on the next line, at the margin. Such a rest is short, has no gap of its own
+// and opens with a lowercase letter, a digit or a bracket (the rest of a name, a version, a cell);
+// the row, at the margin too, would not have fitted its first word. A bar of links, whose cells
+// end in spaces, a listing's numbered lines, a row set in and a heading are none of these.
+bool RestOfColumnsRow(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
+                      const TextConventions& conventions) {
+  if (a.widestGap < kColumnGap) {
+    return false;  // most lines: decided at once
+  }
+  const std::size_t width = conventions.width;
+  const bool row = a.indent == 0 && a.leadingNumber == 0 && !a.separator && !a.trailingSpace &&
+                   a.length <= width;
+  const bool opensRest = b.opening == Opening::kLowercase || b.opening == Opening::kDigit ||
+                         b.opening == Opening::kQuote;
+  const bool rest = b.indent == 0 && b.widestGap <= 1 && b.length * 2 <= width && opensRest &&
+                    !b.sectionNumber && !b.listItem && !b.separator &&
+                    b.closing != Closing::kHyphenAfterLetter;
+  if (width == 0 || conventions.justified || conventions.markup == Markup::kMarkdown || !row ||
+      !rest || a.length + b.firstWord + 1 <= width) {
+    return false;
+  }
+  return after == nullptr || after->blank || b.length + after->firstWord + 1 <= width;
+}
+
 }  // namespace
 
 BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
@@ -151,6 +176,10 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   }
   if (aRow && !a.separator && !a.hardBreak && !bRow && !b.separator && b.fenceMark == '\0' &&
       !b.listItem && b.indent == 0) {
+    return BlockVerdict::kRowGoesOn;
+  }
+  if (!aRow && !bRow && !a.hardBreak && b.fenceMark == '\0' &&
+      RestOfColumnsRow(a, b, after, conventions)) {
     return BlockVerdict::kRowGoesOn;
   }
   // Markdown keeps its programs in code blocks, which the tracker marks: a line of it that its

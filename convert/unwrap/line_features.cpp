@@ -49,7 +49,8 @@ std::size_t NumberEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
-// "6.2. ", "12.2.1. ": the number of a section, as headings of manuals begin.
+// "6.2. ", "12.2.1. ": the number of a section, as headings of manuals begin; "6.2._Title" where
+// a converter writes the spaces of a link's text as underscores.
 bool StartsSectionNumber(std::string_view rest) {
   std::size_t at = 0;
   std::size_t levels = 0;
@@ -61,7 +62,7 @@ bool StartsSectionNumber(std::string_view rest) {
     }
     ++at;
     ++levels;
-    if (at < rest.size() && IsBlankByte(rest[at])) {
+    if (at < rest.size() && (IsBlankByte(rest[at]) || rest[at] == '_')) {
       return levels >= 2;
     }
   }

@@ -139,11 +139,29 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
   return BreakDecision::kJoinWithSpace;
 }
 
+// A definition's text of one line between two terms of one word each, which a converter sets a
+// few columns out from their texts (`opendiff` / `    Use FileMerge (requires a session)` /
+// `p4merge`): the next term is no rest of the text, however full the text's line, where the term's
+// own text follows as deep again. A text that ends in a hyphen, a slash or a mark may go on.
+bool TextBetweenTerms(const BreakContext& context) {
+  const LineFeatures& a = context.a;
+  const LineFeatures& b = context.b;
+  const LineFeatures* above = context.before;
+  const LineFeatures* c = context.after;
+  if (above == nullptr || above->blank || c == nullptr || c->blank) {
+    return false;
+  }
+  const bool terms = above->oneWord && b.oneWord && b.indent > 0 && above->indent == b.indent &&
+                     above->closing != Closing::kSentenceEnd && b.opening != Opening::kDigit;
+  return terms && a.closing == Closing::kLetter && a.indent >= b.indent + kShallowestHang &&
+         c->indent == a.indent;
+}
+
 // A line `a` set deeper than the lines on both sides of it, that ends a sentence, is a block of
 // its own: a definition's text between two terms, a quotation between two paragraphs. One column
 // in is a typesetter's first-line indent. A term may open in lowercase (`vendor`); its own text
 // under it, as deep as the text above, shows it one, where a converter sets a definition's text a
-// few columns under its term.
+// few columns under its term. So is a definition's text between terms that ends no sentence.
 bool SetApart(const BreakContext& context, Layout layout) {
   constexpr std::uint32_t kDefinitionIndentLeast = 3;
   constexpr std::uint32_t kDefinitionIndentMost = 5;
@@ -151,9 +169,14 @@ bool SetApart(const BreakContext& context, Layout layout) {
   const LineFeatures& b = context.b;
   const LineFeatures* above = context.before;
   const LineFeatures* c = context.after;
+  if (IndentMarksParagraphs(layout)) {
+    return false;
+  }
+  if (a.closing != Closing::kSentenceEnd) {
+    return TextBetweenTerms(context);
+  }
   if (above == nullptr || above->blank || a.indent < above->indent + kShallowestHang ||
-      b.indent != above->indent || a.closing != Closing::kSentenceEnd ||
-      IndentMarksParagraphs(layout)) {
+      b.indent != above->indent) {
     return false;
   }
   const bool termWithText = c != nullptr && !c->blank && c->indent == a.indent &&
@@ -194,10 +217,16 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
     return BreakDecision::kKeep;
   }
   // A line indented deeper opens a block; one that goes back to a margin may go on with the
-  // indented first line before it, but not with a later line of an indented block.
+  // indented first line before it, but not with a later line of an indented block, nor with a
+  // list item set in, whose lines hang under its text, unless its sentence goes on in lowercase
+  // (the rest of a preformatted line that a converter wrapped); a program's line after the item's
+  // sentence does not. A dash is dialogue, set in as the first lines of paragraphs are.
+  const bool itemEnded = a.listItem && a.opening != Opening::kDash &&
+                         (b.opening != Opening::kLowercase || a.closing == Closing::kSentenceEnd);
   const bool firstOfBlock =
-      a.opensBlock ||
-      (b.indent == 0 && (a.afterShortLine || IndentMarksParagraphs(conventions.layout)));
+      !itemEnded &&
+      (a.opensBlock ||
+       (b.indent == 0 && (a.afterShortLine || IndentMarksParagraphs(conventions.layout))));
   if ((b.indent > 0 && (IndentMarksParagraphs(conventions.layout) || b.indent > a.indent ||
                         (b.indent < a.indent && b.listItem))) ||
       (b.indent < a.indent && (!firstOfBlock || SetApart(context, conventions.layout)))) {
@@ -208,6 +237,11 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   // the width, which it puts on a line of its own anyway, tells nothing.
   if (a.oneWord && b.oneWord && a.firstWord >= kLongWord && a.length + kLongWord < width &&
       b.length <= width) {
+    return BreakDecision::kKeep;
+  }
+  // Entries of a table of contents whose titles a converter wrote as one word each, underscores
+  // for their spaces ("14.7.1._Detecting_the_Intrusion"), however full: one after another.
+  if (a.oneWord && b.oneWord && a.sectionNumber && b.sectionNumber) {
     return BreakDecision::kKeep;
   }
   // Three such lines in a row are a list, however full, where the later ones open as entries do:

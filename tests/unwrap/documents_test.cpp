@@ -344,6 +344,44 @@ std::vector<DocumentCase> DocumentCases() {
        "the keeper climbed the stairs -- each evening, as his father had, -- before the sun went "
        "down, and lit the lamp -- which no captain needed -- any more.\n",
        width40},
+      // A converter that wraps preformatted text sets what did not fit of a row of columns at
+      // the margin: that rest joins the row, but not a line that opens with a capital, one set
+      // in, or one after a row with room left on it.
+      {"rest_of_a_row_of_columns_joins_it",
+       "i A  keeper-lamp       4.13.1-2    lit each\nevening\n"
+       "i    harbour-light     4.13.1-2    bright\nHarbour lights\n"
+       "i    lamp-oil          4.13.1-2    oil for\n   the lamp\n"
+       "i    lamp-oil          4.13.1-2\nthe lamp\n",
+       "i A  keeper-lamp       4.13.1-2    lit each evening\n"
+       "i    harbour-light     4.13.1-2    bright\nHarbour lights\n"
+       "i    lamp-oil          4.13.1-2    oil for\n   the lamp\n"
+       "i    lamp-oil          4.13.1-2\nthe lamp\n",
+       width44},
+      // A list item set in hangs its lines under its text: a line back at the margin begins a
+      // paragraph of its own, but for the lowercase rest of a line a converter wrapped there.
+      {"line_at_the_margin_after_a_list_item_set_in_begins_anew",
+       "  * the keeper climbed the stairs each\n    evening before the sun went down.\n"
+       "  * he lit the lamp that warned ships.\nNobody had told him of the harbour.\n"
+       "  * he wrote the log of the lamp and the\nships in the harbour.\n",
+       "  * the keeper climbed the stairs each evening before the sun went down.\n"
+       "  * he lit the lamp that warned ships.\nNobody had told him of the harbour.\n"
+       "  * he wrote the log of the lamp and the ships in the harbour.\n",
+       width40},
+      // A converter sets the terms of a definition list a few columns out from their texts: a
+      // text of one line ends before the next term, however full, where that term's text follows.
+      {"text_between_two_terms_ends_before_the_next",
+       "    opendiff\n        use the merge of the lamp keeper\n    smerge\n"
+       "        use the sublime merge of the\n        lamp keeper\n",
+       "    opendiff\n        use the merge of the lamp keeper\n    smerge\n"
+       "        use the sublime merge of the lamp keeper\n",
+       width40},
+      // A converter writes the spaces of a link's text as underscores: the entries of a table of
+      // contents stand one under another, and the rest of one that wrapped goes on with it.
+      {"entries_of_a_contents_table_written_as_one_word_stand_alone",
+       "  1.2._The_keeper_climbed_to_the_lamp\n  1.3._The_lamp_he_lit_each_evening_of\n"
+       "        the_year\n",
+       "  1.2._The_keeper_climbed_to_the_lamp\n  1.3._The_lamp_he_lit_each_evening_of the_year\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };

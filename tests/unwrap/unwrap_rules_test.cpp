@@ -253,6 +253,8 @@ TEST(LineFeatures, ReadsHowALineBegins) {
 
   EXPECT_TRUE(describe("6.2.3. Длинное описание").sectionNumber);
   EXPECT_TRUE(describe("12.2. Lists").sectionNumber);
+  EXPECT_TRUE(describe("14.7.1._Detecting_the_Intrusion").sectionNumber);
+  EXPECT_FALSE(describe("7._An_item").sectionNumber);
   EXPECT_FALSE(describe("7. An item").sectionNumber);
   EXPECT_FALSE(describe("3.14 is pi").sectionNumber);
   EXPECT_FALSE(describe("1.2.3").sectionNumber);
