@@ -634,15 +634,20 @@ class EdgeFinder {
            (edges_[length - 1] + edges_[length - 2]) * 2 <= edges_[length];
   }
 
-  // The lines of a cut pile a few columns past `length`, where the lines spread below it.
+  // The lines of a cut pile a few columns past `length`, where the lines spread below it. Where
+  // they outnumber four times over the lines between the two, the lines a column short of the pile
+  // (cut where the last column was a space) and those beside it up to the band's end are cut
+  // lines too: a browser cuts at its last column and the one before it, and the longest lines of
+  // a listing end beside them.
   std::uint64_t CutPileAbove(std::size_t length) const {
     if (!Spread(length)) {
       return 0;
     }
-    for (std::size_t longer = length + 3; longer <= std::min(length + 8, kLongestCounted);
-         ++longer) {
+    const std::size_t bandEnd = std::min(length + 8, kLongestCounted);
+    for (std::size_t longer = length + 3; longer <= bandEnd; ++longer) {
       if (IsCutPile(longer)) {
-        return edges_[longer];
+        const std::uint64_t cut = Band(longer - 1, bandEnd);
+        return Band(length + 1, longer - 2) * 4 <= cut ? cut : edges_[longer];
       }
     }
     return 0;

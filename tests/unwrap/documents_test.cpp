@@ -450,6 +450,32 @@ TEST(Documents, TwoCutLinesShowTheCutBesideAMargin) {
   EXPECT_EQ(UnwrapText(prose + "\n" + cut, width40), joined + "\n" + cut);
 }
 
+// A browser cuts the preformatted lines it cannot wrap at its full width, and a column short of it
+// where the cut fell on a space: the lines of both lengths are passed over, and the width is the
+// edge below them where its prose wraps in its margin, though its list of links hides the width
+// the lengths of all lines show.
+TEST(Documents, LinesCutAtAndBeforeTheFullWidthHideNoWidth) {
+  std::string text;
+  for (const std::string& paragraph : testing::RandomParagraphs(testing::EnglishWords(), 40, 7)) {
+    for (const std::string& line : testing::WrapInMargin(paragraph, 54, "   ", "   ")) {
+      text += line + "\n";
+    }
+    text += "\n";
+  }
+  for (int line = 0; line < 12; ++line) {
+    // Cut at the 60th column, or a column short where that column is a space.
+    const std::string listing = "keeper-" + std::to_string(line + 10) +
+                                ": info: unpacking the-lamps_4.13.13+dfsg-1~deb11u3";
+    text += line % 3 == 0 ? listing + "\nand the oil\n" : listing + "d\nebian.tar.xz\n";
+  }
+  // Addresses longer than any line, as a browser lists its links, hide the width of the lines.
+  for (int link = 0; link < 6; ++link) {
+    text += "   " + std::to_string(link + 1) + ". https://lamps.example.org/" +
+            std::string(64, 'k') + "\n";
+  }
+  EXPECT_EQ(AnalyzeText(text, {}).width, 54U);
+}
+
 // format=flowed: a line that ends in a space goes on, every other one ends where it should, and
 // the signature's separator "-- " is never a soft break.
 TEST(Documents, FlowedTextJoinsExactlyByItsMark) {
