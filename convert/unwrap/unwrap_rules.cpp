@@ -193,6 +193,9 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   if (a.blank || b.blank || width == 0 || (a.length > longest + unseen && !a.oneWord)) {
     return BreakDecision::kKeep;
   }
+  if (EndsBeforeListingLine(a, b, c, width, longest)) {
+    return BreakDecision::kKeep;
+  }
   // A line indented deeper opens a block; one that goes back to a margin may go on with the
   // indented first line before it, but not with a later line of an indented block.
   const bool firstOfBlock =
@@ -375,7 +378,7 @@ BreakDecision DecideByVerdict(const BreakContext& context, BlockVerdict verdict,
   if (verdict == BlockVerdict::kHangingProse) {
     width = std::min(width, WidthOfLine(conventions, context.b.quoteDepth, context.b.indent));
   }
-  const std::size_t longest = std::max({width, conventions.width, conventions.reach});
+  const std::size_t longest = LongestWrapped(width, conventions);
   if (width != conventions.width) {
     TextConventions style = conventions;
     style.width = width;

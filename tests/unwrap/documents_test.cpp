@@ -344,6 +344,21 @@ std::vector<DocumentCase> DocumentCases() {
        "the keeper climbed the stairs -- each evening, as his father had, -- before the sun went "
        "down, and lit the lamp -- which no captain needed -- any more.\n",
        width40},
+      // A line of words longer than the width, which the wrapper would have broken and filled the
+      // line before from, goes on into the next: a listing, whose line before it ends there too.
+      // A block's last line may run past the width and still join.
+      {"listing_line_past_the_width_ends_the_line_before",
+       "the keeper ran the check\n"
+       "lamp-check-of-the-harbour --oil --wick --glass --all-the-lamps\n"
+       "lamp-check --done and the keeper went to bed\n\n"
+       "the keeper climbed the stairs each\n"
+       "evening before the sun went down and lit the lamp of the harbour.\n",
+       "the keeper ran the check\n"
+       "lamp-check-of-the-harbour --oil --wick --glass --all-the-lamps\n"
+       "lamp-check --done and the keeper went to bed\n\n"
+       "the keeper climbed the stairs each evening before the sun went down and lit the lamp of "
+       "the harbour.\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
