@@ -57,6 +57,23 @@ std::size_t SlashesBeforeSpaces(std::string_view content) {
   return count;
 }
 
+// A link in Markdown's own form: "](" after its text. A browser's dump numbers its links in
+// brackets before their text, which may open with a bracket of its own ("[4](dir)"): a number
+// alone in the brackets is the browser's.
+bool HoldsMarkdownLink(std::string_view content) {
+  for (std::size_t at = content.find("]("); at != std::string_view::npos;
+       at = content.find("](", at + 2)) {
+    std::size_t open = at;
+    while (open > 0 && content[open - 1] >= '0' && content[open - 1] <= '9') {
+      --open;
+    }
+    if (open == at || open == 0 || content[open - 1] != '[') {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::size_t Bin(std::size_t value, std::size_t last) {
   return std::min(value, last);
 }
@@ -279,7 +296,7 @@ struct TextAnalyzer::State {
                     FirstWordLooksLikeCode(content);
       // Markdown's own blocks stand at most three spaces in; deeper, they are examples of it.
       headings += features.markdownBlock && content.starts_with('#') && features.indent <= 3;
-      links += content.find("](") != std::string_view::npos;
+      links += HoldsMarkdownLink(content);
       slashesBeforeSpaces += SlashesBeforeSpaces(content);
       spacesInLines += CountSpaces(content);
     }
