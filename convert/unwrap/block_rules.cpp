@@ -75,14 +75,18 @@ bool GoesOnUnderOutdentedLine(const LineFeatures& a, const LineFeatures& b,
 }
 
 // A browser sets a bar of links as one row of cells two spaces apart ("Prev title  [42]Home  Next
-// title"); where the row is longer than its line, it takes the last cell, or the rest of it, to
-// the next line, which ends the bar: words that did not fit after the row with its gap.
+// title"), or three where a cell is centred ("[5]Prev   Chapter 8. Title  [6] Next"); where the
+// row is longer than its line, it takes the last cell, or the rest of it, to the next line, which
+// ends the bar (a blank line or the page's rule follows): words that did not fit after the row
+// with its gap.
 bool LastCellWrapped(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
                      const TextConventions& conventions) {
-  if (conventions.justified || conventions.markup == Markup::kMarkdown || a.widestGap != 2 ||
-      a.wideGaps < 2 || b.widestGap > 1 || b.listItem || b.indent < a.indent ||
+  constexpr std::uint8_t kWidestCellGap = 3;
+  if (conventions.justified || conventions.markup == Markup::kMarkdown || a.widestGap < 2 ||
+      a.widestGap > kWidestCellGap || a.wideGaps < 2 || b.widestGap > 1 || b.listItem ||
+      b.indent < a.indent ||
       (b.opening != Opening::kUppercase && b.opening != Opening::kLowercase) ||
-      (after != nullptr && !after->blank)) {
+      (after != nullptr && !after->blank && !after->separator)) {
     return false;
   }
   const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);

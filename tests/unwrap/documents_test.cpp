@@ -293,6 +293,12 @@ std::vector<DocumentCase> DocumentCases() {
        "   [1]Prev      [2]Next\n   The keeper's log  [3]Home  The new\n   harbour\n\nReferences\n",
        "   [1]Prev      [2]Next\n   The keeper's log  [3]Home  The new harbour\n\nReferences\n",
        width40},
+      // A page's header bar centres its middle cell, three spaces from the first; the page's rule
+      // under it ends the bar as a blank line does.
+      {"header_bar_goes_on_to_its_wrapped_last_cell_above_the_rule",
+       "   [5]Prev   The keeper's log of it  [6]\n   Next\n     ________________________________\n",
+       "   [5]Prev   The keeper's log of it  [6] Next\n     ________________________________\n",
+       width40},
       {"bar_of_links_keeps_a_line_that_fitted_or_that_more_lines_follow",
        "   The log  [1]Home  The new\n   harbour\n\n   The keeper's log  [2]Home  The new\n"
        "   harbour\n   office\n",
