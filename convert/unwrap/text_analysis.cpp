@@ -1060,7 +1060,17 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
     const std::uint64_t cut = s.longWordEnds[found.width];
     found.cutsLongWords = cut >= 2 && cut > past && cut * kLengthsBelow > 2 * below;
   }
-  found.cutWidth = CutWidth(s.cutEnds, found.width, s.marginContinuations > s.flushContinuations);
+  // Where the prose is set in a margin that wraps short of the text's width, a browser's cuts lie
+  // a few columns past the margin's edge, and past the text's width, where its flush lines wrap.
+  const bool proseInMargin = s.marginContinuations > s.flushContinuations;
+  std::size_t proseWidth = found.width;
+  for (const std::uint16_t margin : found.marginWidths) {
+    proseWidth =
+        proseInMargin && margin > 0 ? std::min<std::size_t>(proseWidth, margin) : proseWidth;
+  }
+  const std::size_t marginCut = CutWidth(s.cutEnds, proseWidth, proseInMargin);
+  found.cutWidth =
+      marginCut > found.width ? marginCut : CutWidth(s.cutEnds, found.width, proseInMargin);
   // Soft breaks mark most lines, and few lines end in a space where their block ends.
   found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
                  (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;

@@ -471,6 +471,34 @@ TEST(Documents, TwoCutLinesShowTheCutBesideAMargin) {
   EXPECT_EQ(UnwrapText(prose + "\n" + cut, width40), joined + "\n" + cut);
 }
 
+// A browser that sets its prose in a margin wrapping short of its flush lines' width cuts its
+// preformatted lines a few columns past the margin's edge, only three past the flush lines: the
+// cut is read off the margin, and the rest of each cut line joins it whole.
+TEST(Documents, LinesCutPastAMarginsEdgeJoinWhole) {
+  testing::WrapStyle flush;
+  flush.width = 57;
+  std::string text;
+  const std::vector<std::string> paragraphs =
+      testing::RandomParagraphs(testing::EnglishWords(), 12, 7);
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    for (const std::string& line : i % 4 == 3
+                                       ? testing::GreedyWrap(paragraphs[i], flush)
+                                       : testing::WrapInMargin(paragraphs[i], 54, "   ", "   ")) {
+      text += line + "\n";
+    }
+    text += "\n";
+  }
+  std::string whole;
+  for (int line = 0; line < 4; ++line) {
+    const std::string listing = "keeper-" + std::to_string(line + 10) +
+                                ": info: unpacking the-lamps_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    text += listing.substr(0, 60) + "\n" + listing.substr(60) + "\n";
+    whole += listing + "\n";
+  }
+  const std::string joined = UnwrapText(text);
+  EXPECT_TRUE(joined.ends_with("\n\n" + whole)) << joined;
+}
+
 // A browser cuts the preformatted lines it cannot wrap at its full width, and a column short of it
 // where the cut fell on a space: the lines of both lengths are passed over, and the width is the
 // edge below them where its prose wraps in its margin, though its list of links hides the width
