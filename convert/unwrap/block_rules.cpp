@@ -106,10 +106,16 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   // opens another, most likely ended so.
   const std::size_t cut = conventions.cutWidth;
   const bool sentenceEnds = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
-  if (cut != 0 && a.length == cut && b.length <= cut && b.indent == 0 && !b.listItem &&
-      !a.trailingSpace && !a.separator && !b.separator && !sentenceEnds &&
-      conventions.markup != Markup::kMarkdown && !conventions.flowed) {
+  const bool restOfCut = cut != 0 && b.length <= cut && b.indent == 0 && !b.listItem &&
+                         !a.trailingSpace && !a.separator && !b.separator && !sentenceEnds &&
+                         conventions.markup != Markup::kMarkdown && !conventions.flowed;
+  if (restOfCut && a.length == cut) {
     return BlockVerdict::kCutGoesOn;
+  }
+  // Where the cut fell on a space, the browser dropped it: the line ends a column short, and the
+  // rest, a sentence going on in lowercase, joins it with a space.
+  if (restOfCut && a.length + 1 == cut && b.opening == Opening::kLowercase) {
+    return BlockVerdict::kJoin;
   }
   if (conventions.flowed) {
     // "-- " opens a signature and is never a soft break.

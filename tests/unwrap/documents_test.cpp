@@ -440,6 +440,29 @@ TEST(Documents, PreformattedLinesCutAtTheFullWidthJoinWhole) {
             "   the keeper climbed the stairs each evening before the sun went down.\n\n" + once);
 }
 
+// Where a cut fell on a space, the browser dropped it and the line ends a column short of the cut:
+// the rest, going on in lowercase, joins it with a space; a line that ends there before a line that
+// opens a sentence ended there.
+TEST(Documents, ACutOnASpaceJoinsWithIt) {
+  UnwrapOptions width40;
+  width40.width = 40;
+  std::string input =
+      "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n";
+  std::string expected =
+      "   the keeper climbed the stairs each evening before the sun went down.\n\n";
+  for (int line = 0; line < 6; ++line) {
+    const std::string listing = "keeper-" + std::to_string(line) +
+                                ": info: unpacking the-lamp_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    input += listing.substr(0, 46) + "\n" + listing.substr(46) + "\n";
+    expected += listing + "\n";
+  }
+  const std::string spaced = "# keeper: the lamp is lit each evening at the\nfoot of the stairs\n";
+  const std::string ended = "# keeper: the lamps of the harbour are all on\nThe keeper sleeps.\n";
+  EXPECT_EQ(
+      UnwrapText(input + spaced + ended, width40),
+      expected + "# keeper: the lamp is lit each evening at the foot of the stairs\n" + ended);
+}
+
 // Beside prose set in a margin, as a browser sets it, two lines cut at one column past it show
 // where the browser cuts; beside prose at the flush margin they may end there by chance and stay.
 // A line that ends a sentence at that column, before a line that opens one, ended there.
