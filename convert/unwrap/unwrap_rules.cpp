@@ -162,6 +162,18 @@ bool SetApart(const BreakContext& context, Layout layout) {
   return OpensSentence(b.opening) || termWithText;
 }
 
+// A browser sets a numbered heading at the flush margin and wraps it at its full width, a few
+// columns past where its prose wraps: the heading's rest, going on in lowercase on a line of its
+// own that ends the heading's block, goes with it.
+bool WrappedNumberedHeading(const BreakContext& context, std::size_t width) {
+  const LineFeatures& a = context.a;
+  const LineFeatures& b = context.b;
+  const LineFeatures* c = context.after;
+  return a.sectionNumber && a.indent == 0 && b.indent == 0 && width > 0 && a.length > width &&
+         a.length <= width + width / 8 + 1 && b.opening == Opening::kLowercase && !b.listItem &&
+         (c == nullptr || c->blank);
+}
+
 // A hyphen a line ends in is a compound's, broken there, only where the text's wrapper breaks so.
 BreakDecision JoinedInMarkdown(const LineFeatures& a, const LineFeatures& b,
                                const TextConventions& style, const UnwrapOptions& options) {
@@ -190,6 +202,9 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   // line longer by more is not its work, but for a word longer than the width, which was put on
   // a line of its own.
   const std::size_t unseen = std::max<std::size_t>(1, longest / 32);
+  if (WrappedNumberedHeading(context, width)) {
+    return Joined(a, b, conventions, options);
+  }
   if (a.blank || b.blank || width == 0 || (a.length > longest + unseen && !a.oneWord)) {
     return BreakDecision::kKeep;
   }

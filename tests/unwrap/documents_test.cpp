@@ -365,6 +365,17 @@ std::vector<DocumentCase> DocumentCases() {
        "the keeper climbed the stairs each evening before the sun went down and lit the lamp of "
        "the harbour.\n",
        width40},
+      // A browser wraps a numbered heading at its full width, past its prose's: the rest, in
+      // lowercase on a line that ends the heading's block, goes with it; a title's words in
+      // capitals may be a line of their own.
+      {"numbered_heading_wrapped_past_the_prose_goes_on",
+       "5.9.2.1. The lamps of the keeper of the old\nharbour office\n\n"
+       "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n"
+       "5.9.2.2. The lamps of the keeper of the old\nHarbour Office\n",
+       "5.9.2.1. The lamps of the keeper of the old harbour office\n\n"
+       "   the keeper climbed the stairs each evening before the sun went down.\n\n"
+       "5.9.2.2. The lamps of the keeper of the old\nHarbour Office\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
