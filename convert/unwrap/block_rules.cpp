@@ -75,14 +75,18 @@ bool GoesOnUnderOutdentedLine(const LineFeatures& a, const LineFeatures& b,
 }
 
 // A browser sets a bar of links as one row of cells two spaces apart ("Prev title  [42]Home  Next
-// title"); where the row is longer than its line, it takes the last cell, or the rest of it, to
-// the next line, which ends the bar: words that did not fit after the row with its gap.
+// title"), or three where a cell is centred ("[5]Prev   Chapter 8. Title  [6] Next"); where the
+// row is longer than its line, it takes the last cell, or the rest of it, to the next line, which
+// ends the bar (a blank line or the page's rule follows): words that did not fit after the row
+// with its gap.
 bool LastCellWrapped(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
                      const TextConventions& conventions) {
-  if (conventions.justified || conventions.markup == Markup::kMarkdown || a.widestGap != 2 ||
-      a.wideGaps < 2 || b.widestGap > 1 || b.listItem || b.indent < a.indent ||
+  constexpr std::uint8_t kWidestCellGap = 3;
+  if (conventions.justified || conventions.markup == Markup::kMarkdown || a.widestGap < 2 ||
+      a.widestGap > kWidestCellGap || a.wideGaps < 2 || b.widestGap > 1 || b.listItem ||
+      b.indent < a.indent ||
       (b.opening != Opening::kUppercase && b.opening != Opening::kLowercase) ||
-      (after != nullptr && !after->blank)) {
+      (after != nullptr && !after->blank && !after->separator)) {
     return false;
   }
   const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
@@ -127,10 +131,16 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   // opens another, most likely ended so.
   const std::size_t cut = conventions.cutWidth;
   const bool sentenceEnds = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
-  if (cut != 0 && a.length == cut && b.length <= cut && b.indent == 0 && !b.listItem &&
-      !a.trailingSpace && !a.separator && !b.separator && !sentenceEnds &&
-      conventions.markup != Markup::kMarkdown && !conventions.flowed) {
+  const bool restOfCut = cut != 0 && b.length <= cut && b.indent == 0 && !b.listItem &&
+                         !a.trailingSpace && !a.separator && !b.separator && !sentenceEnds &&
+                         conventions.markup != Markup::kMarkdown && !conventions.flowed;
+  if (restOfCut && a.length == cut) {
     return BlockVerdict::kCutGoesOn;
+  }
+  // Where the cut fell on a space, the browser dropped it: the line ends a column short, and the
+  // rest, a sentence going on in lowercase, joins it with a space.
+  if (restOfCut && a.length + 1 == cut && b.opening == Opening::kLowercase) {
+    return BlockVerdict::kJoin;
   }
   if (conventions.flowed) {
     // "-- " opens a signature and is never a soft break.

@@ -94,7 +94,9 @@ inline bool FullPlainLineRunsOn(const LineFeatures& a, const LineFeatures& b,
       (!shortnessRead || !full_plain_lines::GoesOnAfterSentence(b, after, conventions))) {
     return false;
   }
-  if (a.length > width) {
+  if (a.length > width ||
+      (b.length > width &&
+       EndsBeforeListingLine(a, b, after, width, LongestWrapped(width, conventions)))) {
     return false;
   }
   return a.length + b.firstWord + 1 > width ||

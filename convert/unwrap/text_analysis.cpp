@@ -57,6 +57,23 @@ std::size_t SlashesBeforeSpaces(std::string_view content) {
   return count;
 }
 
+// A link in Markdown's own form: "](" after its text. A browser's dump numbers its links in
+// brackets before their text, which may open with a bracket of its own ("[4](dir)"): a number
+// alone in the brackets is the browser's.
+bool HoldsMarkdownLink(std::string_view content) {
+  for (std::size_t at = content.find("]("); at != std::string_view::npos;
+       at = content.find("](", at + 2)) {
+    std::size_t open = at;
+    while (open > 0 && content[open - 1] >= '0' && content[open - 1] <= '9') {
+      --open;
+    }
+    if (open == at || open == 0 || content[open - 1] != '[') {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::size_t Bin(std::size_t value, std::size_t last) {
   return std::min(value, last);
 }
@@ -279,7 +296,7 @@ struct TextAnalyzer::State {
                     FirstWordLooksLikeCode(content);
       // Markdown's own blocks stand at most three spaces in; deeper, they are examples of it.
       headings += features.markdownBlock && content.starts_with('#') && features.indent <= 3;
-      links += content.find("](") != std::string_view::npos;
+      links += HoldsMarkdownLink(content);
       slashesBeforeSpaces += SlashesBeforeSpaces(content);
       spacesInLines += CountSpaces(content);
     }
@@ -634,15 +651,20 @@ class EdgeFinder {
            (edges_[length - 1] + edges_[length - 2]) * 2 <= edges_[length];
   }
 
-  // The lines of a cut pile a few columns past `length`, where the lines spread below it.
+  // The lines of a cut pile a few columns past `length`, where the lines spread below it. Where
+  // they outnumber four times over the lines between the two, the lines a column short of the pile
+  // (cut where the last column was a space) and those beside it up to the band's end are cut
+  // lines too: a browser cuts at its last column and the one before it, and the longest lines of
+  // a listing end beside them.
   std::uint64_t CutPileAbove(std::size_t length) const {
     if (!Spread(length)) {
       return 0;
     }
-    for (std::size_t longer = length + 3; longer <= std::min(length + 8, kLongestCounted);
-         ++longer) {
+    const std::size_t bandEnd = std::min(length + 8, kLongestCounted);
+    for (std::size_t longer = length + 3; longer <= bandEnd; ++longer) {
       if (IsCutPile(longer)) {
-        return edges_[longer];
+        const std::uint64_t cut = Band(longer - 1, bandEnd);
+        return Band(length + 1, longer - 2) * 4 <= cut ? cut : edges_[longer];
       }
     }
     return 0;
@@ -1045,7 +1067,17 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
     const std::uint64_t cut = s.longWordEnds[found.width];
     found.cutsLongWords = cut >= 2 && cut > past && cut * kLengthsBelow > 2 * below;
   }
-  found.cutWidth = CutWidth(s.cutEnds, found.width, s.marginContinuations > s.flushContinuations);
+  // Where the prose is set in a margin that wraps short of the text's width, a browser's cuts lie
+  // a few columns past the margin's edge, and past the text's width, where its flush lines wrap.
+  const bool proseInMargin = s.marginContinuations > s.flushContinuations;
+  std::size_t proseWidth = found.width;
+  for (const std::uint16_t margin : found.marginWidths) {
+    proseWidth =
+        proseInMargin && margin > 0 ? std::min<std::size_t>(proseWidth, margin) : proseWidth;
+  }
+  const std::size_t marginCut = CutWidth(s.cutEnds, proseWidth, proseInMargin);
+  found.cutWidth =
+      marginCut > found.width ? marginCut : CutWidth(s.cutEnds, found.width, proseInMargin);
   // Soft breaks mark most lines, and few lines end in a space where their block ends.
   found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
                  (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;

@@ -185,6 +185,18 @@ bool SetApart(const BreakContext& context, Layout layout) {
   return OpensSentence(b.opening) || termWithText;
 }
 
+// A browser sets a numbered heading at the flush margin and wraps it at its full width, a few
+// columns past where its prose wraps: the heading's rest, going on in lowercase on a line of its
+// own that ends the heading's block, goes with it.
+bool WrappedNumberedHeading(const BreakContext& context, std::size_t width) {
+  const LineFeatures& a = context.a;
+  const LineFeatures& b = context.b;
+  const LineFeatures* c = context.after;
+  return a.sectionNumber && a.indent == 0 && b.indent == 0 && width > 0 && a.length > width &&
+         a.length <= width + width / 8 + 1 && b.opening == Opening::kLowercase && !b.listItem &&
+         (c == nullptr || c->blank);
+}
+
 // A hyphen a line ends in is a compound's, broken there, only where the text's wrapper breaks so.
 BreakDecision JoinedInMarkdown(const LineFeatures& a, const LineFeatures& b,
                                const TextConventions& style, const UnwrapOptions& options) {
@@ -213,7 +225,13 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   // line longer by more is not its work, but for a word longer than the width, which was put on
   // a line of its own.
   const std::size_t unseen = std::max<std::size_t>(1, longest / 32);
+  if (WrappedNumberedHeading(context, width)) {
+    return Joined(a, b, conventions, options);
+  }
   if (a.blank || b.blank || width == 0 || (a.length > longest + unseen && !a.oneWord)) {
+    return BreakDecision::kKeep;
+  }
+  if (EndsBeforeListingLine(a, b, c, width, longest)) {
     return BreakDecision::kKeep;
   }
   // A line indented deeper opens a block; one that goes back to a margin may go on with the
@@ -409,7 +427,7 @@ BreakDecision DecideByVerdict(const BreakContext& context, BlockVerdict verdict,
   if (verdict == BlockVerdict::kHangingProse) {
     width = std::min(width, WidthOfLine(conventions, context.b.quoteDepth, context.b.indent));
   }
-  const std::size_t longest = std::max({width, conventions.width, conventions.reach});
+  const std::size_t longest = LongestWrapped(width, conventions);
   if (width != conventions.width) {
     TextConventions style = conventions;
     style.width = width;

@@ -2,6 +2,7 @@
 // meant to end.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 
 #include "convert/text/text_conventions.h"
@@ -48,6 +49,32 @@ inline bool IsShort(std::size_t length, const LineFeatures* next, const TextConv
 inline bool EndsShort(std::size_t length, const LineFeatures& next,
                       const TextConventions& conventions) {
   return IsShort(length, &next, conventions);
+}
+
+// The longest line a wrapper of `width` (a margin's wrap width) makes in a text of `conventions`:
+// one of the text's width, or of the reach of its long lines, where the width is read short of it.
+inline std::size_t LongestWrapped(std::size_t width, const TextConventions& conventions) {
+  return std::max({width, conventions.width, conventions.reach});
+}
+
+// The longest line a listing holds: a line longer than this is no line of one, and a line too long
+// to hold is decided without the lines after it.
+inline constexpr std::size_t kLongestListingLine = 1024;
+
+// Whether the break between `a`, a line that had room for any common word at `width`, and `b`, a
+// line of words that runs further past `longest` (LongestWrapped) than by the few columns the
+// width may be read short of its edge, is a listing's (a program's output): the wrapper would
+// have broken `b` and filled `a` from it, so both were laid out by hand, and `a` ends there where
+// `b` goes on into `after` (null where it is not known). A line of one word is the wrapper's, on
+// a line of its own; so may a block's last line be, longer by a link or a code span the converter
+// kept whole, or by a prefix put before a quoted line already wrapped.
+inline bool EndsBeforeListingLine(const LineFeatures& a, const LineFeatures& b,
+                                  const LineFeatures* after, std::size_t width,
+                                  std::size_t longest) {
+  return a.length + kLongWord < width && !b.oneWord &&
+         b.length > longest + std::max<std::size_t>(1, longest / 32) &&
+         b.length <= kLongestListingLine && after != nullptr && !after->blank &&
+         after->length <= kLongestListingLine;
 }
 
 // Decides the break between the lines `a` and `b` of `context`, by the conventions the analysis

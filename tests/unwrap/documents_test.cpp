@@ -293,6 +293,12 @@ std::vector<DocumentCase> DocumentCases() {
        "   [1]Prev      [2]Next\n   The keeper's log  [3]Home  The new\n   harbour\n\nReferences\n",
        "   [1]Prev      [2]Next\n   The keeper's log  [3]Home  The new harbour\n\nReferences\n",
        width40},
+      // A page's header bar centres its middle cell, three spaces from the first; the page's rule
+      // under it ends the bar as a blank line does.
+      {"header_bar_goes_on_to_its_wrapped_last_cell_above_the_rule",
+       "   [5]Prev   The keeper's log of it  [6]\n   Next\n     ________________________________\n",
+       "   [5]Prev   The keeper's log of it  [6] Next\n     ________________________________\n",
+       width40},
       {"bar_of_links_keeps_a_line_that_fitted_or_that_more_lines_follow",
        "   The log  [1]Home  The new\n   harbour\n\n   The keeper's log  [2]Home  The new\n"
        "   harbour\n   office\n",
@@ -382,6 +388,32 @@ std::vector<DocumentCase> DocumentCases() {
        "        the_year\n",
        "  1.2._The_keeper_climbed_to_the_lamp\n  1.3._The_lamp_he_lit_each_evening_of the_year\n",
        width40},
+      // A line of words longer than the width, which the wrapper would have broken and filled the
+      // line before from, goes on into the next: a listing, whose line before it ends there too.
+      // A block's last line may run past the width and still join.
+      {"listing_line_past_the_width_ends_the_line_before",
+       "the keeper ran the check\n"
+       "lamp-check-of-the-harbour --oil --wick --glass --all-the-lamps\n"
+       "lamp-check --done and the keeper went to bed\n\n"
+       "the keeper climbed the stairs each\n"
+       "evening before the sun went down and lit the lamp of the harbour.\n",
+       "the keeper ran the check\n"
+       "lamp-check-of-the-harbour --oil --wick --glass --all-the-lamps\n"
+       "lamp-check --done and the keeper went to bed\n\n"
+       "the keeper climbed the stairs each evening before the sun went down and lit the lamp of "
+       "the harbour.\n",
+       width40},
+      // A browser wraps a numbered heading at its full width, past its prose's: the rest, in
+      // lowercase on a line that ends the heading's block, goes with it; a title's words in
+      // capitals may be a line of their own.
+      {"numbered_heading_wrapped_past_the_prose_goes_on",
+       "5.9.2.1. The lamps of the keeper of the old\nharbour office\n\n"
+       "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n"
+       "5.9.2.2. The lamps of the keeper of the old\nHarbour Office\n",
+       "5.9.2.1. The lamps of the keeper of the old harbour office\n\n"
+       "   the keeper climbed the stairs each evening before the sun went down.\n\n"
+       "5.9.2.2. The lamps of the keeper of the old\nHarbour Office\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
@@ -457,6 +489,29 @@ TEST(Documents, PreformattedLinesCutAtTheFullWidthJoinWhole) {
             "   the keeper climbed the stairs each evening before the sun went down.\n\n" + once);
 }
 
+// Where a cut fell on a space, the browser dropped it and the line ends a column short of the cut:
+// the rest, going on in lowercase, joins it with a space; a line that ends there before a line that
+// opens a sentence ended there.
+TEST(Documents, ACutOnASpaceJoinsWithIt) {
+  UnwrapOptions width40;
+  width40.width = 40;
+  std::string input =
+      "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n";
+  std::string expected =
+      "   the keeper climbed the stairs each evening before the sun went down.\n\n";
+  for (int line = 0; line < 6; ++line) {
+    const std::string listing = "keeper-" + std::to_string(line) +
+                                ": info: unpacking the-lamp_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    input += listing.substr(0, 46) + "\n" + listing.substr(46) + "\n";
+    expected += listing + "\n";
+  }
+  const std::string spaced = "# keeper: the lamp is lit each evening at the\nfoot of the stairs\n";
+  const std::string ended = "# keeper: the lamps of the harbour are all on\nThe keeper sleeps.\n";
+  EXPECT_EQ(
+      UnwrapText(input + spaced + ended, width40),
+      expected + "# keeper: the lamp is lit each evening at the foot of the stairs\n" + ended);
+}
+
 // Beside prose set in a margin, as a browser sets it, two lines cut at one column past it show
 // where the browser cuts; beside prose at the flush margin they may end there by chance and stay.
 // A line that ends a sentence at that column, before a line that opens one, ended there.
@@ -486,6 +541,60 @@ TEST(Documents, TwoCutLinesShowTheCutBesideAMargin) {
   EXPECT_EQ(UnwrapText(margin + "\n" + cut + ended, width40),
             "   " + joined + "\n" + whole + ended);
   EXPECT_EQ(UnwrapText(prose + "\n" + cut, width40), joined + "\n" + cut);
+}
+
+// A browser that sets its prose in a margin wrapping short of its flush lines' width cuts its
+// preformatted lines a few columns past the margin's edge, only three past the flush lines: the
+// cut is read off the margin, and the rest of each cut line joins it whole.
+TEST(Documents, LinesCutPastAMarginsEdgeJoinWhole) {
+  testing::WrapStyle flush;
+  flush.width = 57;
+  std::string text;
+  const std::vector<std::string> paragraphs =
+      testing::RandomParagraphs(testing::EnglishWords(), 12, 7);
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    for (const std::string& line : i % 4 == 3
+                                       ? testing::GreedyWrap(paragraphs[i], flush)
+                                       : testing::WrapInMargin(paragraphs[i], 54, "   ", "   ")) {
+      text += line + "\n";
+    }
+    text += "\n";
+  }
+  std::string whole;
+  for (int line = 0; line < 4; ++line) {
+    const std::string listing = "keeper-" + std::to_string(line + 10) +
+                                ": info: unpacking the-lamps_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    text += listing.substr(0, 60) + "\n" + listing.substr(60) + "\n";
+    whole += listing + "\n";
+  }
+  const std::string joined = UnwrapText(text);
+  EXPECT_TRUE(joined.ends_with("\n\n" + whole)) << joined;
+}
+
+// A browser cuts the preformatted lines it cannot wrap at its full width, and a column short of it
+// where the cut fell on a space: the lines of both lengths are passed over, and the width is the
+// edge below them where its prose wraps in its margin, though its list of links hides the width
+// the lengths of all lines show.
+TEST(Documents, LinesCutAtAndBeforeTheFullWidthHideNoWidth) {
+  std::string text;
+  for (const std::string& paragraph : testing::RandomParagraphs(testing::EnglishWords(), 40, 7)) {
+    for (const std::string& line : testing::WrapInMargin(paragraph, 54, "   ", "   ")) {
+      text += line + "\n";
+    }
+    text += "\n";
+  }
+  for (int line = 0; line < 12; ++line) {
+    // Cut at the 60th column, or a column short where that column is a space.
+    const std::string listing = "keeper-" + std::to_string(line + 10) +
+                                ": info: unpacking the-lamps_4.13.13+dfsg-1~deb11u3";
+    text += line % 3 == 0 ? listing + "\nand the oil\n" : listing + "d\nebian.tar.xz\n";
+  }
+  // Addresses longer than any line, as a browser lists its links, hide the width of the lines.
+  for (int link = 0; link < 6; ++link) {
+    text += "   " + std::to_string(link + 1) + ". https://lamps.example.org/" +
+            std::string(64, 'k') + "\n";
+  }
+  EXPECT_EQ(AnalyzeText(text, {}).width, 54U);
 }
 
 // format=flowed: a line that ends in a space goes on, every other one ends where it should, and
