@@ -5,6 +5,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/text/byte_sink.h"
@@ -466,15 +467,11 @@ TEST(Documents, MarksAtBreaksJoinAsTheTextSetsThem) {
       << kept;
 }
 
-// A browser sets its prose in a margin and cuts each preformatted line longer than its full width
-// at that width, mid-word, the rest at the next line's start: the cut lines join whole, without a
-// space, where enough of them pile up at one length; a line that happens to end there does not.
-TEST(Documents, PreformattedLinesCutAtTheFullWidthJoinWhole) {
-  UnwrapOptions width40;
-  width40.width = 40;
-  const std::string prose =
+// Prose set in a margin at width 40 beside six listing lines cut at 46 columns, mid-word, as a
+// browser cuts them, and what it comes to with the cut lines joined whole.
+std::pair<std::string, std::string> ProseInAMarginBesideCutListings() {
+  std::string input =
       "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n";
-  std::string input = prose;
   std::string expected =
       "   the keeper climbed the stairs each evening before the sun went down.\n\n";
   for (int line = 0; line < 6; ++line) {
@@ -483,6 +480,18 @@ TEST(Documents, PreformattedLinesCutAtTheFullWidthJoinWhole) {
     input += listing.substr(0, 46) + "\n" + listing.substr(46) + "\n";
     expected += listing + "\n";
   }
+  return {input, expected};
+}
+
+// A browser sets its prose in a margin and cuts each preformatted line longer than its full width
+// at that width, mid-word, the rest at the next line's start: the cut lines join whole, without a
+// space, where enough of them pile up at one length; a line that happens to end there does not.
+TEST(Documents, PreformattedLinesCutAtTheFullWidthJoinWhole) {
+  UnwrapOptions width40;
+  width40.width = 40;
+  const std::string prose =
+      "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n";
+  const auto [input, expected] = ProseInAMarginBesideCutListings();
   EXPECT_EQ(UnwrapText(input, width40), expected);
   const std::string once = "keeper: info: unpacking the-lamp_4.13.13+dfsg-1\n~deb11u3.tar\n";
   EXPECT_EQ(UnwrapText(prose + once, width40),
@@ -495,16 +504,7 @@ TEST(Documents, PreformattedLinesCutAtTheFullWidthJoinWhole) {
 TEST(Documents, ACutOnASpaceJoinsWithIt) {
   UnwrapOptions width40;
   width40.width = 40;
-  std::string input =
-      "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n";
-  std::string expected =
-      "   the keeper climbed the stairs each evening before the sun went down.\n\n";
-  for (int line = 0; line < 6; ++line) {
-    const std::string listing = "keeper-" + std::to_string(line) +
-                                ": info: unpacking the-lamp_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
-    input += listing.substr(0, 46) + "\n" + listing.substr(46) + "\n";
-    expected += listing + "\n";
-  }
+  const auto [input, expected] = ProseInAMarginBesideCutListings();
   const std::string spaced = "# keeper: the lamp is lit each evening at the\nfoot of the stairs\n";
   const std::string ended = "# keeper: the lamps of the harbour are all on\nThe keeper sleeps.\n";
   EXPECT_EQ(
