@@ -158,6 +158,11 @@ struct PartedUnwrapper::State {
       if (contextEnd >= piece.size()) {
         break;
       }
+      // Lines too long to read windows of end the search, as Check ends it, wherever the text
+      // was cut.
+      if (pieceBase + contextEnd > windowEnd + kLongestLines) {
+        return false;
+      }
       const std::uint64_t window = pieceBase + windowAt;
       const std::optional<std::size_t> width =
           window < windowEnd

@@ -263,6 +263,25 @@ TEST(TextParts, APartAfterLinesTooLongForPartsIsFoundWhereverTheTextIsCut) {
   }
 }
 
+// Far into the text, lines so long that two of them run more than a MiB past a window: the search
+// for parts ends there, whether the text comes whole, in pieces of a MiB as a file is read, or
+// cut anywhere, and the part after them is read as the first.
+TEST(TextParts, LinesTooLongForWindowsEndTheSearchWhereverTheTextIsCut) {
+  const testing::Stretch first = WithLongLines(ProseOfSize(2'000'000, 14, 60), 900'000, 3, 700'000);
+  const testing::TwoParts text = TwoPartText(first, ProseOfSize(1'000'000, 15, 80));
+  StringSink sink;
+  const UnwrapReport report = Unwrap(text.wrapped, {}, sink, 1);
+  EXPECT_EQ(report.parts.size(), 1u);
+  for (const std::size_t threads : {1u, 3u}) {
+    for (const std::size_t pieceSize : {std::size_t{0}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads, pieces of " << pieceSize);
+      std::vector<TextPart> parts;
+      EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 4, parts, pieceSize) == sink.Text());
+      EXPECT_EQ(parts, report.parts);
+    }
+  }
+}
+
 // Past the lines the analysis reads, a table wider than the prose, a poem and an address longer
 // than any line, again and again: local, they begin no part, and the text comes out as one.
 TEST(TextParts, LocalNoiseFarIntoTheTextBeginsNoPart) {
