@@ -114,7 +114,7 @@ struct ParallelUnwrapper::State {
             result.end);
   }
 
-  // Unwraps the seam, if any, from `known`, straight into the sink.
+  // Unwraps the seam, if any, from `state`, which it advances, straight into the sink.
   void RunSeam(BlockState& state, ByteSink& sink, UnwrapStats& counts) {
     if (seam) {
       RunPart(seam->view, seam->part, seam->textStart, state, sink, counts, state);
@@ -331,17 +331,6 @@ void ParallelUnwrapper::Finish(ByteSink& sink) {
   s.Process(s.pending, s.ownFrom, s.pending.size(), true, sink);
   s.pending.clear();
   s.ownFrom = 0;
-}
-
-void ParallelUnwrapper::WriteLines(std::string_view view, std::uint64_t offset,
-                                   std::size_t ownBegin, std::size_t ownEnd, bool textEnd,
-                                   BlockState& known, ByteSink& sink) {
-  State& s = *state_;
-  s.textStart = true;
-  s.dropped = offset;
-  s.known = known;
-  s.Process(view, ownBegin, ownEnd, textEnd, sink);
-  known = s.known;
 }
 
 void ParallelUnwrapper::FinishBefore(std::string_view rest, std::size_t ownEnd, bool textEnd,

@@ -22,7 +22,7 @@ class ParallelUnwrapper final : public TextTransform {
 
   // Of `owned`, only where the lines to write begin in the first piece (after lines of context),
   // whether that piece begins the text, and what the lines before it left open are read: the
-  // lines written run to the text's end.
+  // lines written run to the text's end, or to where FinishBefore ends them.
   ParallelUnwrapper(const TextConventions& conventions, const UnwrapOptions& options,
                     std::size_t threads, std::size_t partSize = kPartSize,
                     const OwnedLines& owned = {});
@@ -32,13 +32,6 @@ class ParallelUnwrapper final : public TextTransform {
 
   void Feed(std::string_view piece, ByteSink& sink) override;
   void Finish(ByteSink& sink) override;
-  // Instead of Feed and Finish, for a caller that holds the text itself: writes the lines of
-  // `view` that begin in [ownBegin, ownEnd), with the lines around them read as context (two
-  // whole lines after ownEnd, unless `textEnd`: then ownEnd is the size of `view`, which ends the
-  // text). `view` begins `offset` bytes into the text; `known` is what the lines before the
-  // first line of context left open, and becomes what the lines written leave to those after.
-  void WriteLines(std::string_view view, std::uint64_t offset, std::size_t ownBegin,
-                  std::size_t ownEnd, bool textEnd, BlockState& known, ByteSink& sink);
   // Ends the lines fed so far at a line start that lies in `rest`, the text that follows what was
   // fed: writes the lines before `ownEnd` (an offset in `rest`) with the lines after it read as
   // context, two whole lines and a byte past them, or all of `rest` where `textEnd`. `known`
