@@ -83,8 +83,25 @@ struct PartedUnwrapper::State {
   std::uint64_t searchFrom = 0;  // where the first search of a part begins, at the line after
   std::uint64_t nextCheck = 0;
   std::optional<std::size_t> referenceWidth;  // the width the current part's lines showed
+  // The other width a window showed where the lines searched before it began no part: windows
+  // that go on showing it are not searched again, so that a text whose own lines always look
+  // so (lines of one letter in a part of no width) is not analysed afresh at every window.
+  std::optional<std::size_t> fruitlessWidth;
   std::optional<PartStart> candidate;
   std::uint64_t candidateCheck = 0;  // the window's first line, where the search goes on after it
+
+  // Whether a window's width is plainly apart from the current part's, and not the one its last
+  // search found nothing at.
+  bool ShowsAnotherWidth(std::optional<std::size_t> width) {
+    if (width && !referenceWidth) {
+      referenceWidth = width;
+    }
+    if (!width || !WidthsDiffer(*width, *referenceWidth)) {
+      fruitlessWidth.reset();
+      return false;
+    }
+    return !fruitlessWidth || WidthsDiffer(*width, *fruitlessWidth);
+  }
 
   std::uint64_t HeldEnd() const { return heldBase + text.size(); }
   std::string_view Held() const { return text; }
@@ -168,10 +185,7 @@ struct PartedUnwrapper::State {
               ? WindowWidth(piece.substr(windowAt, static_cast<std::size_t>(windowEnd - window)),
                             parts.front().conventions.unit)
               : std::nullopt;
-      if (width && !referenceWidth) {
-        referenceWidth = width;
-      }
-      if (width && WidthsDiffer(*width, *referenceWidth)) {
+      if (ShowsAnotherWidth(width)) {
         return false;
       }
       // The search would have begun before the window: the lines up to it begin no part.
@@ -273,6 +287,7 @@ struct PartedUnwrapper::State {
     }
     Begin(current + 1, known);
     referenceWidth = width;
+    fruitlessWidth.reset();
   }
 
   // Reads the window at nextCheck; false while its lines are not all held.
@@ -302,10 +317,7 @@ struct PartedUnwrapper::State {
     const std::optional<std::size_t> width =
         window < windowEnd ? WindowWidth(lines(window, windowEnd), parts.front().conventions.unit)
                            : std::nullopt;
-    if (width && !referenceWidth) {
-      referenceWidth = width;
-    }
-    if (width && WidthsDiffer(*width, *referenceWidth)) {
+    if (ShowsAnotherWidth(width)) {
       const std::vector<PartStart> starts = TextAnalyzer::StartsIn(
           lines(searched, windowEnd), static_cast<std::uint32_t>(*referenceWidth));
       if (!starts.empty()) {
@@ -315,6 +327,7 @@ struct PartedUnwrapper::State {
         candidateCheck = window;
         return true;
       }
+      fruitlessWidth = width;
     }
     searched = std::max(searched, window);
     nextCheck += kCheckEvery;
