@@ -174,7 +174,7 @@ struct Unwrapper::State {
       record->broken = true;
     }
     if (runEnd > runBegin) {
-      sink->PutWithSpace(piece.substr(runBegin, runEnd - runBegin));
+      sink->PutWithSpace(Run());
       runBegin = runEnd = 0;
     } else {
       sink->Put(std::string_view(" ", 1));
@@ -196,10 +196,13 @@ struct Unwrapper::State {
   }
   void Flush() {
     if (runEnd > runBegin) {
-      sink->Put(piece.substr(runBegin, runEnd - runBegin));
+      sink->Put(Run());
     }
     runBegin = runEnd = 0;
   }
+  // The stretch decided and not yet written, which lies within the piece by its making: taken
+  // without substr's test of its bounds, once or twice a line.
+  std::string_view Run() const { return {piece.data() + runBegin, runEnd - runBegin}; }
 
   // Writes the text of `line`; one joined onto the line before goes without its margin.
   [[gnu::always_inline]] void WriteText(HeldLine& line, bool joined) {
@@ -274,9 +277,11 @@ struct Unwrapper::State {
   // Decides the break of the first held line, writes it and the text of the line after it.
   void ResolveFirst() {
     HeldLine& a = Held(0);
+    // The line after it, whose text is written next: found once, as the ring's first moves on.
+    HeldLine* const following = count > 1 ? &Held(1) : nullptr;
     BreakDecision decision = BreakDecision::kKeep;
-    if (count > 1) {
-      const HeldLine& b = Held(1);
+    if (following != nullptr) {
+      const HeldLine& b = *following;
       const LineFeatures* after = count > 2 ? &Held(2).features : nullptr;
       const bool plainBreak =
           a.plain && b.plain && plainBreaksAreProse && PlainBreakIsProse(a.features, b.features);
@@ -294,8 +299,8 @@ struct Unwrapper::State {
     first = (first + 1) % ring.size();
     --count;
     havePrevious = true;
-    if (count > 0 && !Held(0).textWritten) {
-      WriteText(Held(0), decision != BreakDecision::kKeep);
+    if (following != nullptr && !following->textWritten) {
+      WriteText(*following, decision != BreakDecision::kKeep);
     }
   }
 
@@ -530,7 +535,7 @@ struct Unwrapper::State {
   // as it is and its length as described; it ends where its break does in the piece, so the next
   // line starts there; its text stays in the piece until it is written or the piece ends, so
   // neither `text` nor a copy is kept.
-  void TakeWholeLineInPiece(const SplitLine& line) {
+  __attribute__((noinline)) void TakeWholeLineInPiece(const SplitLine& line) {
     if (nextLineStart - owned.begin < plainSpan) {  // below the start, far above the span
       lineOwned = true;
     } else {
@@ -592,11 +597,19 @@ struct Unwrapper::State {
     previousLength = features.length;
   }
 
-  void TakeOneLine(const SplitLine& line) {
+  // Inline where lines are handed on, so that the test reads what the splitter just set and a
+  // whole line of the piece costs one call.
+  [[gnu::always_inline]] void TakeOneLine(const SplitLine& line) {
     if (IsWholeLineInPiece(line)) {
       TakeWholeLineInPiece(line);
-      return;
+    } else {
+      TakeOtherLine(line);
     }
+  }
+
+  // Any other line: the text's first, one gathered from several pieces, a fragment of a line too
+  // long to hold or what follows one.
+  __attribute__((noinline)) void TakeOtherLine(const SplitLine& line) {
     if (!line.continued) {
       lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
       if (nextLineStart == owned.stateAt) {
