@@ -549,7 +549,15 @@ struct Unwrapper::State {
       ++breaks[static_cast<std::size_t>(line.end)];
     }
     HeldLine& next = Held(count++);
+    // What the line itself gives, set while its record is at hand, before it is described.
     next.owned = lineOwned;
+    next.end = line.end;
+    next.textWritten = false;
+    next.hyphenHeld = false;
+    next.inPiece = true;
+    next.offset = line.offset;
+    next.textSize = line.text.size();
+    next.breakEnd = line.breakEnd;
     LineFeatures& features = next.features;
     const bool plain = scanner.Last().begin == line.offset &&
                        DescribePlainLine(line.text, scanner.Last(), reading, features);
@@ -559,20 +567,13 @@ struct Unwrapper::State {
     next.plain = plain && !features.blank;
     tracker.Track(features);
     ReadAfterPrevious(features);
-    next.end = line.end;
-    next.textWritten = false;
-    next.hyphenHeld = false;
     if (options.dehyphenate) [[unlikely]] {
       next.hyphenHeld = line.end != LineBreak::kNone &&
                         features.closing == Closing::kHyphenAfterLetter && !features.trailingSpace;
     }
-    next.inPiece = true;
-    next.offset = line.offset;
-    next.textSize = line.text.size();
     next.heldBlanks = features.trailingSpace && !features.blank && line.end != LineBreak::kNone
                           ? TrailingBlanks(line.text)
                           : 0;
-    next.breakEnd = line.breakEnd;
     if (count == 1) {
       WriteText(next, false);
     }
