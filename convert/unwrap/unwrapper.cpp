@@ -275,14 +275,20 @@ struct Unwrapper::State {
   }
 
   // Decides the break of the first held line, writes it and the text of the line after it.
-  void ResolveFirst() {
+  __attribute__((noinline)) void ResolveFirst() { Resolve(count); }
+  // The same where three lines are held, as after nearly every line taken: how many are held is
+  // then no test.
+  __attribute__((noinline)) void ResolveFirstOfThree() { Resolve(3); }
+
+  // ResolveFirst with `held` the count of held lines.
+  [[gnu::always_inline]] void Resolve(std::size_t held) {
     HeldLine& a = Held(0);
     // The line after it, whose text is written next: found once, as the ring's first moves on.
-    HeldLine* const following = count > 1 ? &Held(1) : nullptr;
+    HeldLine* const following = held > 1 ? &Held(1) : nullptr;
     BreakDecision decision = BreakDecision::kKeep;
     if (following != nullptr) {
       const HeldLine& b = *following;
-      const LineFeatures* after = count > 2 ? &Held(2).features : nullptr;
+      const LineFeatures* after = held > 2 ? &Held(2).features : nullptr;
       const bool plainBreak =
           a.plain && b.plain && plainBreaksAreProse && PlainBreakIsProse(a.features, b.features);
       if (plainBreak && FullPlainLineRunsOn(a.features, b.features, after, conventions)) {
@@ -297,7 +303,7 @@ struct Unwrapper::State {
       WriteBreak(a, decision);
     }
     first = (first + 1) % ring.size();
-    --count;
+    count = held - 1;
     havePrevious = true;
     if (following != nullptr && !following->textWritten) {
       WriteText(*following, decision != BreakDecision::kKeep);
@@ -582,7 +588,7 @@ struct Unwrapper::State {
         ResolveFirst();
       }
     } else if (count == 3) {
-      ResolveFirst();
+      ResolveFirstOfThree();
     }
   }
 
