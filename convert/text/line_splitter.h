@@ -132,6 +132,9 @@ void LineSplitter::Feed(std::string_view piece, OnLine&& onLine, Finder& finder)
     at += split::Taken(onLine, line);
     held_.clear();
   }
+  // Whether the next line lies whole in the piece, with no part of it held or handed on before:
+  // all lines but the first, which is known here once rather than asked of the members each line.
+  bool whole = held_.empty() && !continued_;
   while (at != end) {
     const char* brk = finder.Next(at);
     if (brk == nullptr) {
@@ -146,15 +149,18 @@ void LineSplitter::Feed(std::string_view piece, OnLine&& onLine, Finder& finder)
                            : brk[1] == '\n' ? LineBreak::kCrLf
                                             : LineBreak::kCr;
     const char* next = brk + (kind == LineBreak::kCrLf ? 2 : 1);
-    if (held_.empty()) {
+    if (whole || held_.empty()) {
       SplitLine line{{at, static_cast<std::size_t>(brk - at)},
                      kind,
                      true,
                      static_cast<std::size_t>(at - begin),
                      static_cast<std::size_t>(next - begin),
                      false,
-                     continued_};
-      continued_ = false;
+                     !whole && continued_};
+      if (!whole) {
+        continued_ = false;
+        whole = true;
+      }
       next += split::Taken(onLine, line);
     } else {
       held_.append(at, brk);
@@ -162,6 +168,7 @@ void LineSplitter::Feed(std::string_view piece, OnLine&& onLine, Finder& finder)
       continued_ = false;
       next += split::Taken(onLine, line);
       held_.clear();
+      whole = true;
     }
     at = next;
   }

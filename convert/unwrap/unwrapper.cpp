@@ -174,7 +174,7 @@ struct Unwrapper::State {
       record->broken = true;
     }
     if (runEnd > runBegin) {
-      sink->PutWithSpace(piece.substr(runBegin, runEnd - runBegin));
+      sink->PutWithSpace(Run());
       runBegin = runEnd = 0;
     } else {
       sink->Put(std::string_view(" ", 1));
@@ -196,10 +196,13 @@ struct Unwrapper::State {
   }
   void Flush() {
     if (runEnd > runBegin) {
-      sink->Put(piece.substr(runBegin, runEnd - runBegin));
+      sink->Put(Run());
     }
     runBegin = runEnd = 0;
   }
+  // The stretch decided and not yet written, which lies within the piece by its making: taken
+  // without substr's test of its bounds, once or twice a line.
+  std::string_view Run() const { return {piece.data() + runBegin, runEnd - runBegin}; }
 
   // Writes the text of `line`; one joined onto the line before goes without its margin.
   [[gnu::always_inline]] void WriteText(HeldLine& line, bool joined) {
@@ -272,12 +275,20 @@ struct Unwrapper::State {
   }
 
   // Decides the break of the first held line, writes it and the text of the line after it.
-  void ResolveFirst() {
+  __attribute__((noinline)) void ResolveFirst() { Resolve(count); }
+  // The same where three lines are held, as after nearly every line taken: how many are held is
+  // then no test.
+  __attribute__((noinline)) void ResolveFirstOfThree() { Resolve(3); }
+
+  // ResolveFirst with `held` the count of held lines.
+  [[gnu::always_inline]] void Resolve(std::size_t held) {
     HeldLine& a = Held(0);
+    // The line after it, whose text is written next: found once, as the ring's first moves on.
+    HeldLine* const following = held > 1 ? &Held(1) : nullptr;
     BreakDecision decision = BreakDecision::kKeep;
-    if (count > 1) {
-      const HeldLine& b = Held(1);
-      const LineFeatures* after = count > 2 ? &Held(2).features : nullptr;
+    if (following != nullptr) {
+      const HeldLine& b = *following;
+      const LineFeatures* after = held > 2 ? &Held(2).features : nullptr;
       const bool plainBreak =
           a.plain && b.plain && plainBreaksAreProse && PlainBreakIsProse(a.features, b.features);
       if (plainBreak && FullPlainLineRunsOn(a.features, b.features, after, conventions)) {
@@ -292,10 +303,10 @@ struct Unwrapper::State {
       WriteBreak(a, decision);
     }
     first = (first + 1) % ring.size();
-    --count;
+    count = held - 1;
     havePrevious = true;
-    if (count > 0 && !Held(0).textWritten) {
-      WriteText(Held(0), decision != BreakDecision::kKeep);
+    if (following != nullptr && !following->textWritten) {
+      WriteText(*following, decision != BreakDecision::kKeep);
     }
   }
 
@@ -530,7 +541,7 @@ struct Unwrapper::State {
   // as it is and its length as described; it ends where its break does in the piece, so the next
   // line starts there; its text stays in the piece until it is written or the piece ends, so
   // neither `text` nor a copy is kept.
-  void TakeWholeLineInPiece(const SplitLine& line) {
+  __attribute__((noinline)) void TakeWholeLineInPiece(const SplitLine& line) {
     if (nextLineStart - owned.begin < plainSpan) {  // below the start, far above the span
       lineOwned = true;
     } else {
@@ -544,7 +555,15 @@ struct Unwrapper::State {
       ++breaks[static_cast<std::size_t>(line.end)];
     }
     HeldLine& next = Held(count++);
+    // What the line itself gives, set while its record is at hand, before it is described.
     next.owned = lineOwned;
+    next.end = line.end;
+    next.textWritten = false;
+    next.hyphenHeld = false;
+    next.inPiece = true;
+    next.offset = line.offset;
+    next.textSize = line.text.size();
+    next.breakEnd = line.breakEnd;
     LineFeatures& features = next.features;
     const bool plain = scanner.Last().begin == line.offset &&
                        DescribePlainLine(line.text, scanner.Last(), reading, features);
@@ -554,20 +573,13 @@ struct Unwrapper::State {
     next.plain = plain && !features.blank;
     tracker.Track(features);
     ReadAfterPrevious(features);
-    next.end = line.end;
-    next.textWritten = false;
-    next.hyphenHeld = false;
     if (options.dehyphenate) [[unlikely]] {
       next.hyphenHeld = line.end != LineBreak::kNone &&
                         features.closing == Closing::kHyphenAfterLetter && !features.trailingSpace;
     }
-    next.inPiece = true;
-    next.offset = line.offset;
-    next.textSize = line.text.size();
     next.heldBlanks = features.trailingSpace && !features.blank && line.end != LineBreak::kNone
                           ? TrailingBlanks(line.text)
                           : 0;
-    next.breakEnd = line.breakEnd;
     if (count == 1) {
       WriteText(next, false);
     }
@@ -576,7 +588,7 @@ struct Unwrapper::State {
         ResolveFirst();
       }
     } else if (count == 3) {
-      ResolveFirst();
+      ResolveFirstOfThree();
     }
   }
 
@@ -592,11 +604,19 @@ struct Unwrapper::State {
     previousLength = features.length;
   }
 
-  void TakeOneLine(const SplitLine& line) {
+  // Inline where lines are handed on, so that the test reads what the splitter just set and a
+  // whole line of the piece costs one call.
+  [[gnu::always_inline]] void TakeOneLine(const SplitLine& line) {
     if (IsWholeLineInPiece(line)) {
       TakeWholeLineInPiece(line);
-      return;
+    } else {
+      TakeOtherLine(line);
     }
+  }
+
+  // Any other line: the text's first, one gathered from several pieces, a fragment of a line too
+  // long to hold or what follows one.
+  __attribute__((noinline)) void TakeOtherLine(const SplitLine& line) {
     if (!line.continued) {
       lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
       if (nextLineStart == owned.stateAt) {
