@@ -181,7 +181,11 @@ struct ParallelUnwrapper::State {
         AddStats(stats, counts);
         continue;
       }
-      results.resize(parts.size());
+      // Never shrunk: each result keeps its output's room from round to round, rather than be
+      // made again on whichever thread runs its part next.
+      if (results.size() < parts.size()) {
+        results.resize(parts.size());
+      }
       for (PartResult& result : results) {
         result.start = known;  // the blocks seldom stay open from one part into the next
       }
