@@ -177,7 +177,9 @@ struct PartedUnwrapper::State {
     if (keep == 0) {
       return false;
     }
-    FeedWriter(text.substr(At(written)), sink);
+    if (written < HeldEnd()) {
+      writer->FeedBeforeMore(text.substr(At(written)), sink);
+    }
     FeedWriter(piece.substr(0, keepFrom), sink);
     written = searched;
     text = {};
