@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -106,7 +107,8 @@ struct PartedUnwrapper::State {
   void Hold(std::string_view first, std::string_view second) {
     const std::size_t size = first.size() + second.size();
     const char* room = held.data();
-    const bool inHeld = first.data() >= room && first.data() <= room + held.size();
+    const std::less_equal<const char*> notAfter;  // a total order, across strings too
+    const bool inHeld = notAfter(room, first.data()) && notAfter(first.data(), room + held.size());
     if (held.capacity() < size) {
       std::string grown;
       grown.reserve(std::max<std::size_t>(kKeptRoom, (size / kCheckEvery + 1) * kCheckEvery));
