@@ -106,8 +106,10 @@ struct ParallelUnwrapper::State {
 
   void RunPart(std::string_view view, std::size_t i) {
     PartResult& result = results[i];
-    // About the size the part's output will have, so that it does not double past it.
-    const std::size_t size = parts[i].ownEnd - parts[i].ownBegin;
+    // About the size the part's output will have, so that it does not double past it; room for
+    // the longest part of a round from the first, so that a longer part than the first does not
+    // double it on another thread, leaving the room before free and resident in the first's.
+    const std::size_t size = std::max(parts[i].ownEnd - parts[i].ownBegin, partSize + partSize / 4);
     result.output.Text().clear();
     result.output.Text().reserve(size + size / 8);
     RunPart(view, parts[i], AtTextStart(parts[i]), result.start, result.output, result.stats,
@@ -181,7 +183,11 @@ struct ParallelUnwrapper::State {
         AddStats(stats, counts);
         continue;
       }
-      results.resize(parts.size());
+      // Never shrunk: each result keeps its output's room from round to round, rather than be
+      // made again on whichever thread runs its part next.
+      if (results.size() < parts.size()) {
+        results.resize(parts.size());
+      }
       for (PartResult& result : results) {
         result.start = known;  // the blocks seldom stay open from one part into the next
       }
@@ -320,6 +326,17 @@ void ParallelUnwrapper::Feed(std::string_view piece, ByteSink& sink) {
   }
   s.dropped += held;
   s.FeedFrom(piece, pieceOwnBegin, false, sink);
+}
+
+void ParallelUnwrapper::FeedBeforeMore(std::string_view piece, ByteSink& sink) {
+  State& s = *state_;
+  // Past half a part, the lines held would be written by a round of their own at the next piece
+  // (see Feed): they may as well be written now.
+  if (s.alone || !s.pending.empty() || piece.size() <= s.firstOwned + s.partSize / 2) {
+    Feed(piece, sink);
+    return;
+  }
+  s.FeedFrom(piece, std::exchange(s.firstOwned, 0), false, sink);
 }
 
 void ParallelUnwrapper::Finish(ByteSink& sink) {

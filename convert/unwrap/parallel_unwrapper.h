@@ -31,6 +31,10 @@ class ParallelUnwrapper final : public TextTransform {
   ParallelUnwrapper& operator=(const ParallelUnwrapper&) = delete;
 
   void Feed(std::string_view piece, ByteSink& sink) override;
+  // As Feed, for a piece that the caller follows at once with the next: lines too many to go
+  // with the next piece's first part are written where they lie rather than gathered, so that
+  // they are not copied only to be written by a round of their own.
+  void FeedBeforeMore(std::string_view piece, ByteSink& sink);
   void Finish(ByteSink& sink) override;
   // Ends the lines fed so far at a line start that lies in `rest`, the text that follows what was
   // fed: writes the lines before `ownEnd` (an offset in `rest`) with the lines after it read as

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -42,9 +43,8 @@ constexpr std::uint64_t kWindowLead = kWindow + kContextRoom;
 constexpr std::uint64_t WindowIn(std::uint64_t stretch) {
   return stretch + kCheckEvery - kWindowLead;
 }
-// The string held before is kept to hold the next in up to this size: what a piece of a file leaves
-// after its last window, not a round gathered from a pipe.
-constexpr std::size_t kKeptSpare = 4 * kWindowLead;
+// The least room held: what a piece leaves after its last window, a stride and its window's lead.
+constexpr std::size_t kKeptRoom = kCheckEvery + 2 * kWindowLead;
 // A part found is read from this much of its text.
 constexpr std::uint64_t kPartLead = 512 * 1024;
 // Where a window's lines and their context do not end within this much more, the lines are too
@@ -71,7 +71,6 @@ struct PartedUnwrapper::State {
   // The text from heldBase on: in `held`, or, while a piece is read, in the piece where what was
   // held before it is all written.
   std::string held;
-  std::string spare;  // the string held before, to hold the next in
   std::string_view text;
   std::uint64_t heldBase = 0;
   std::uint64_t written = 0;  // the lines before are fed to the writer
@@ -117,29 +116,32 @@ struct PartedUnwrapper::State {
   }
   ParallelUnwrapper* Streaming() { return streaming ? writer.get() : nullptr; }
 
-  // Holds `first` and then `second`. A string grown anew takes room for at most a window's
-  // stride more, not twice what it holds: small pieces, as from a pipe, are then not copied
-  // again at each, and a large one is not held twice. The string held before is kept as the
-  // spare, so that its pages are used again rather than new ones faulted in.
+  // Holds `first` and then `second` in `held`'s own room: what already lies in it is moved to
+  // its front, anything else copied there. The room is grown only where the text does not fit,
+  // to whole strides, and is then kept: strings of ever other sizes, made and let go a piece at a
+  // time, leave the allocator's free room scattered, and the pages it holds grow over a long run.
   void Hold(std::string_view first, std::string_view second) {
     const std::size_t size = first.size() + second.size();
-    if (held.capacity() >= size && first.data() == held.data()) {
+    const char* room = held.data();
+    const std::less_equal<const char*> notAfter;  // a total order, across strings too
+    const bool inHeld = notAfter(room, first.data()) && notAfter(first.data(), room + held.size());
+    if (held.capacity() < size) {
+      std::string grown;
+      grown.reserve(std::max<std::size_t>(kKeptRoom, (size / kCheckEvery + 1) * kCheckEvery));
+      grown.append(first).append(second);
+      held.swap(grown);
+    } else if (inHeld) {
+      held.erase(0, static_cast<std::size_t>(first.data() - room));
+      held.resize(first.size());
       held.append(second);
     } else {
-      spare.clear();
-      spare.reserve(std::max(size, std::min<std::size_t>(2 * size, size + kCheckEvery)));
-      spare.append(first).append(second);
-      held.swap(spare);
-      if (spare.capacity() > kKeptSpare) {
-        std::string().swap(spare);
-      }
+      held.assign(first).append(second);
     }
     text = held;
   }
 
   // Holds a small piece after what is held, in a string sized once for a round of the writer
-  // and two strides (what is held between rounds), so that it neither grows by doubling nor
-  // keeps a spare beside it.
+  // and two strides (what is held between rounds), so that it does not grow by doubling.
   void Gather(std::string_view piece) {
     if (held.capacity() < held.size() + piece.size()) {
       std::string room;
@@ -148,9 +150,6 @@ struct PartedUnwrapper::State {
       held.swap(room);
     } else {
       held.append(piece);
-    }
-    if (spare.capacity() > 0) {
-      std::string().swap(spare);
     }
     text = held;
   }
@@ -198,7 +197,9 @@ struct PartedUnwrapper::State {
     if (keep == 0) {
       return false;
     }
-    FeedWriter(text.substr(At(written)), sink);
+    if (written < HeldEnd()) {
+      writer->FeedBeforeMore(text.substr(At(written)), sink);
+    }
     FeedWriter(piece.substr(0, keepFrom), sink);
     written = searched;
     text = {};
@@ -414,7 +415,6 @@ struct PartedUnwrapper::State {
     streaming = true;
     text = {};
     std::string().swap(held);
-    std::string().swap(spare);
   }
 };
 
@@ -508,7 +508,6 @@ void PartedUnwrapper::Finish(ByteSink& sink) {
   s.writer->Finish(sink);
   s.text = {};
   std::string().swap(s.held);
-  std::string().swap(s.spare);
 }
 
 UnwrapStats PartedUnwrapper::Stats() const noexcept {

@@ -305,6 +305,41 @@ TEST(UnwrapProperties, PartsAndPiecesCutEverywhereGiveTheSameOutput) {
   }
 }
 
+// Lines fed before more comes at once are written where they lie, or kept for the next piece's
+// first part where they are few: either way, with the seam before the next piece anywhere and in
+// pieces of every sort after it, the output is the same.
+TEST(UnwrapProperties, LinesFedBeforeMoreGiveTheSameOutputWhereverTheyEnd) {
+  std::mt19937 random(29);
+  for (int i = 0; i < 4; ++i) {
+    const std::string text = RandomWrappedText(random);
+    const UnwrapOptions options = i % 2 == 0 ? UnwrapOptions{} : RandomOptions(random);
+    const std::string whole = UnwrapWhole(text, options);
+    const TextConventions conventions = AnalyzeText(text, options);
+    SCOPED_TRACE(::testing::Message() << "text #" << i);
+    for (const std::size_t partSize : {std::size_t{6}, std::size_t{64}, std::size_t{512}}) {
+      for (std::size_t before = 1; before < text.size(); before += 1 + before / 3) {
+        for (const Cuts& cuts : {Cuts{7}, Cuts{1 << 20}, RandomCuts(random, 400)}) {
+          StringSink sink;
+          ParallelUnwrapper unwrapper(conventions, options, 3, partSize);
+          bool beforeMore = true;  // every other piece is followed at once by the next
+          unwrapper.FeedBeforeMore(std::string_view(text).substr(0, before), sink);
+          ForEachPiece(std::string_view(text).substr(before), cuts, [&](std::string_view piece) {
+            beforeMore = !beforeMore;
+            if (beforeMore) {
+              unwrapper.FeedBeforeMore(piece, sink);
+            } else {
+              unwrapper.Feed(piece, sink);
+            }
+          });
+          unwrapper.Finish(sink);
+          ASSERT_EQ(sink.Text(), whole)
+              << "parts of " << partSize << ", " << before << " bytes first, pieces of " << cuts[0];
+        }
+      }
+    }
+  }
+}
+
 // Texts of two parts, of two widths or of prose and code: every path gives the same output,
 // however the text is cut, also where a seam between parts falls inside a piece or a part of the
 // parallel unwrapper.
