@@ -82,9 +82,10 @@ struct PartedUnwrapper::State {
   std::uint64_t searchFrom = 0;  // where the first search of a part begins, at the line after
   std::uint64_t nextCheck = 0;
   std::optional<std::size_t> referenceWidth;  // the width the current part's lines showed
-  // The other width a window showed where the lines searched before it began no part: windows
-  // that go on showing it are not searched again, so that a text whose own lines always look
-  // so (lines of one letter in a part of no width) is not analysed afresh at every window.
+  // The width a window of a part of no width showed where the lines searched before it began no
+  // part: windows that go on showing it are not searched again, so that a text whose lines show
+  // a width at every window and a wrapper at none (lines of one letter) is not analysed afresh at
+  // each. Where the part has a width, a later search may still find where another begins.
   std::optional<std::size_t> fruitlessWidth;
   std::optional<PartStart> candidate;
   std::uint64_t candidateCheck = 0;  // the window's first line, where the search goes on after it
@@ -328,7 +329,9 @@ struct PartedUnwrapper::State {
         candidateCheck = window;
         return true;
       }
-      fruitlessWidth = width;
+      if (*referenceWidth == 0) {
+        fruitlessWidth = width;
+      }
     }
     searched = std::max(searched, window);
     nextCheck += kCheckEvery;
