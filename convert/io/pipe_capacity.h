@@ -5,7 +5,7 @@
 
 namespace linejoin {
 
-// Grows the buffer of the pipe `fd` reads to at least `bytes`, as far as the system allows, so
+// Grows the buffer of the pipe `fd` reads to at least `bytes`, where the system allows that, so
 // that a writer can fill a piece's worth while the reader converts the last: the two then work at
 // once rather than in turn. Never shrinks it; anything but a pipe, or a pipe the system will not
 // grow, is left as it is. Reads still return what has come, without waiting for more.

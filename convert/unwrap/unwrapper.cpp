@@ -74,7 +74,7 @@ std::size_t BlanksToHold(const SplitLine& line, const LineFeatures& features) {
 }
 
 // How far past the start of the owned lines a line begins that is owned and not the one whose
-// state is kept: one test a line tells such a line.
+// state is kept, so that one comparison a line tells that it is owned and needs nothing more.
 std::uint64_t PlainSpan(const OwnedLines& owned) {
   const std::uint64_t end =
       owned.stateAt >= owned.begin ? std::min(owned.end, owned.stateAt) : owned.end;
@@ -542,7 +542,8 @@ struct Unwrapper::State {
   // line starts there; its text stays in the piece until it is written or the piece ends, so
   // neither `text` nor a copy is kept.
   __attribute__((noinline)) void TakeWholeLineInPiece(const SplitLine& line) {
-    if (nextLineStart - owned.begin < plainSpan) {  // below the start, far above the span
+    // One comparison: a line before the start wraps to far past the span.
+    if (nextLineStart - owned.begin < plainSpan) {
       lineOwned = true;
     } else {
       lineOwned = nextLineStart >= owned.begin && nextLineStart < owned.end;
