@@ -103,6 +103,37 @@ struct PartedUnwrapper::State {
     return !fruitlessWidth || WidthsDiffer(*width, *fruitlessWidth);
   }
 
+  // The window at nextCheck, read out of `view`, the text from `base` on: where its first line
+  // starts, where the lines of context after that line end, whether they run too far past the
+  // window to read windows of, and the width it shows. Nothing while the window and its context
+  // do not lie whole in `view`; Check and FeedInPlace read every window so.
+  struct Window {
+    std::uint64_t start = 0;
+    bool tooLong = false;
+    std::optional<std::size_t> width;
+  };
+  std::optional<Window> ReadWindow(std::string_view view, std::uint64_t base) const {
+    const std::uint64_t windowEnd = nextCheck + kWindow;
+    if (base + view.size() < windowEnd) {
+      return std::nullopt;
+    }
+    const std::size_t at =
+        nextCheck <= base ? 0 : NextLineStart(view, static_cast<std::size_t>(nextCheck - 1 - base));
+    const std::size_t contextEnd = LinesForward(view, at, kContextLines);
+    if (contextEnd >= view.size()) {
+      return std::nullopt;
+    }
+    Window window;
+    window.start = base + at;
+    window.tooLong = base + contextEnd > windowEnd + kLongestLines;
+    if (!window.tooLong && window.start < windowEnd) {
+      window.width =
+          WindowWidth(view.substr(at, static_cast<std::size_t>(windowEnd - window.start)),
+                      parts.front().conventions.unit);
+    }
+    return window;
+  }
+
   std::uint64_t HeldEnd() const { return heldBase + text.size(); }
   std::string_view Held() const { return text; }
   std::size_t At(std::uint64_t offset) const { return static_cast<std::size_t>(offset - heldBase); }
@@ -164,32 +195,18 @@ struct PartedUnwrapper::State {
     if (!searching || candidate || current + 1 < given || written > pieceBase) {
       return false;
     }
-    const std::uint64_t pieceEnd = pieceBase + piece.size();
     bool any = false;
-    while (nextCheck > pieceBase && nextCheck + kWindow <= pieceEnd) {
-      const std::uint64_t windowEnd = nextCheck + kWindow;
-      const std::size_t windowAt =
-          NextLineStart(piece, static_cast<std::size_t>(nextCheck - 1 - pieceBase));
-      const std::size_t contextEnd = LinesForward(piece, windowAt, kContextLines);
-      if (contextEnd >= piece.size()) {
+    while (nextCheck > pieceBase) {
+      const std::optional<Window> window = ReadWindow(piece, pieceBase);
+      if (!window) {
         break;
       }
-      // Lines too long to read windows of end the search, as Check ends it, wherever the text
-      // was cut.
-      if (pieceBase + contextEnd > windowEnd + kLongestLines) {
-        return false;
-      }
-      const std::uint64_t window = pieceBase + windowAt;
-      const std::optional<std::size_t> width =
-          window < windowEnd
-              ? WindowWidth(piece.substr(windowAt, static_cast<std::size_t>(windowEnd - window)),
-                            parts.front().conventions.unit)
-              : std::nullopt;
-      if (ShowsAnotherWidth(width)) {
+      // Where Check would end the search or search, it does.
+      if (window->tooLong || ShowsAnotherWidth(window->width)) {
         return false;
       }
       // The search would have begun before the window: the lines up to it begin no part.
-      searched = std::max(searched, window);
+      searched = std::max(searched, window->start);
       nextCheck += kCheckEvery;
       any = true;
     }
@@ -295,45 +312,35 @@ struct PartedUnwrapper::State {
   // Reads the window at nextCheck; false while its lines are not all held.
   bool Check(bool textEnd) {
     const std::uint64_t windowEnd = nextCheck + kWindow;
-    const bool reached = HeldEnd() >= windowEnd;
-    const std::uint64_t window = reached ? LineStartFrom(nextCheck) : 0;
-    const std::uint64_t contextEnd =
-        reached ? heldBase + LinesForward(text, At(window), kContextLines) : 0;
-    const bool whole = reached && contextEnd < HeldEnd();
+    const std::optional<Window> window = ReadWindow(Held(), heldBase);
     // At the text's end, or where the lines are too long to read windows of, the search ends:
     // told by the text alone, however much of it is held.
-    if (whole ? contextEnd > windowEnd + kLongestLines
-              : textEnd || HeldEnd() > windowEnd + kLongestLines) {
+    if (window ? window->tooLong : textEnd || HeldEnd() > windowEnd + kLongestLines) {
       searching = false;
       return false;
     }
-    if (!whole) {
+    if (!window) {
       return false;
     }
     if (searchFrom > searched) {
       searched = LineStartFrom(searchFrom);
     }
-    const auto lines = [&](std::uint64_t from, std::uint64_t to) {
-      return Held().substr(At(from), static_cast<std::size_t>(to - from));
-    };
-    const std::optional<std::size_t> width =
-        window < windowEnd ? WindowWidth(lines(window, windowEnd), parts.front().conventions.unit)
-                           : std::nullopt;
-    if (ShowsAnotherWidth(width)) {
+    if (ShowsAnotherWidth(window->width)) {
       const std::vector<PartStart> starts = TextAnalyzer::StartsIn(
-          lines(searched, windowEnd), static_cast<std::uint32_t>(*referenceWidth));
+          Held().substr(At(searched), static_cast<std::size_t>(windowEnd - searched)),
+          static_cast<std::uint32_t>(*referenceWidth));
       if (!starts.empty()) {
         PartStart start = starts.front();
         start.offset += searched;
         candidate = start;
-        candidateCheck = window;
+        candidateCheck = window->start;
         return true;
       }
       if (*referenceWidth == 0) {
-        fruitlessWidth = width;
+        fruitlessWidth = window->width;
       }
     }
-    searched = std::max(searched, window);
+    searched = std::max(searched, window->start);
     nextCheck += kCheckEvery;
     return true;
   }
