@@ -123,6 +123,14 @@ struct ParallelUnwrapper::State {
     }
   }
 
+  // RunSeam on the caller's thread alone: its counts go to the text's, and the seam is done.
+  void WriteSeam(BlockState& state, ByteSink& sink) {
+    UnwrapStats counts;
+    RunSeam(state, sink, counts);
+    AddStats(stats, counts);
+    seam.reset();
+  }
+
   // The part of `view` that begins at `begin`: about `size` bytes, to the next line start.
   Part PartAt(std::string_view view, std::size_t begin, std::size_t ownEnd, bool last,
               std::size_t size) const {
@@ -175,10 +183,8 @@ struct ParallelUnwrapper::State {
     for (std::size_t begin = ownBegin; begin < ownEnd;) {
       begin = PlanParts(view, begin, ownEnd, last);
       if (parts.size() == 1) {
+        WriteSeam(known, sink);
         UnwrapStats counts;
-        RunSeam(known, sink, counts);
-        AddStats(stats, counts);
-        seam.reset();
         RunPart(view, parts[0], AtTextStart(parts[0]), known, sink, counts, known);
         AddStats(stats, counts);
         continue;
@@ -223,10 +229,7 @@ struct ParallelUnwrapper::State {
         AddStats(stats, results[i].stats);
       }
     }
-    UnwrapStats counts;
-    RunSeam(known, sink, counts);
-    AddStats(stats, counts);
-    seam.reset();
+    WriteSeam(known, sink);
   }
 
   // Unwraps the decidable lines of `view` from `ownBegin` on, `view` being what is held from

@@ -134,6 +134,10 @@ struct PartedUnwrapper::State {
     return window;
   }
 
+  // Whether what comes next is only windows to read: the search goes on, no start found waits to
+  // be read, and no part the analysis gave lies ahead.
+  bool OnlyWindowsAhead() const { return searching && !candidate && current + 1 >= given; }
+
   std::uint64_t HeldEnd() const { return heldBase + text.size(); }
   std::string_view Held() const { return text; }
   std::size_t At(std::uint64_t offset) const { return static_cast<std::size_t>(offset - heldBase); }
@@ -192,7 +196,7 @@ struct PartedUnwrapper::State {
   // read as Check reads them, so that the ordinary way goes on from them.
   bool FeedInPlace(std::string_view piece, ByteSink& sink) {
     const std::uint64_t pieceBase = HeldEnd();
-    if (!searching || candidate || current + 1 < given || written > pieceBase) {
+    if (!OnlyWindowsAhead() || written > pieceBase) {
       return false;
     }
     bool any = false;
@@ -228,7 +232,7 @@ struct PartedUnwrapper::State {
 
   // What is held between pieces is kept short: the lines searched are written.
   void WriteSearched(ByteSink& sink) {
-    if (searching && !candidate && current + 1 >= given) {
+    if (OnlyWindowsAhead()) {
       Write(searched, sink);
     }
   }
@@ -236,7 +240,7 @@ struct PartedUnwrapper::State {
   // Of a piece of `size` bytes that begins at `pieceBase`, the bytes that take the search past
   // its next window, where that window begins in the piece; else all of them.
   std::size_t LeadToWindow(std::uint64_t pieceBase, std::size_t size) const {
-    if (!searching || candidate || current + 1 < given || nextCheck < pieceBase) {
+    if (!OnlyWindowsAhead() || nextCheck < pieceBase) {
       return size;
     }
     return static_cast<std::size_t>(
