@@ -241,43 +241,40 @@ TEST(TextParts, APartFarIntoTheTextIsFoundWhereItBegins) {
 
 // Far into the text, paragraphs on lines so long that the threads' parts give way to one
 // Unwrapper where the pieces cut them so: the search for parts goes on over them, and the part
-// after them is found wherever the text was cut, on one thread or several.
-TEST(TextParts, APartAfterLinesTooLongForPartsIsFoundWhereverTheTextIsCut) {
-  const testing::Stretch first = WithLongLines(ProseOfSize(2'000'000, 14, 60), 900'000, 5, 340'000);
-  const testing::TwoParts text = TwoPartText(first, ProseOfSize(1'000'000, 15, 80));
-  StringSink sink;
-  const UnwrapReport report = Unwrap(text.wrapped, {}, sink, 1);
-  ASSERT_EQ(report.parts.size(), 2u);
-  EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
-  EXPECT_EQ(report.parts[1].conventions.width, 80u);
-  for (const std::size_t threads : {1u, 3u}) {
-    for (const unsigned seed : {1u, 2u, 3u}) {
-      SCOPED_TRACE(::testing::Message() << threads << " threads, cuts " << seed);
-      std::vector<TextPart> parts;
-      EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, seed, parts) == sink.Text());
-      EXPECT_EQ(parts, report.parts);
+// after them is found; where two of them run more than a MiB past a window, the search ends
+// there, and the part after them is read as the first. Either way the same wherever the text
+// was cut (at random, in the pipe's 64 KiB, in a file's MiB), on one thread or several.
+TEST(TextParts, LongLinesFarIntoTheTextGiveTheSamePartsWhereverTheTextIsCut) {
+  struct Case {
+    std::size_t lines;
+    std::size_t bytes;
+    bool secondFound;
+  };
+  for (const Case c : {Case{5, 340'000, true}, Case{3, 700'000, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.lines << " lines of " << c.bytes << " bytes");
+    const testing::Stretch first =
+        WithLongLines(ProseOfSize(2'000'000, 14, 60), 900'000, c.lines, c.bytes);
+    const testing::TwoParts text = TwoPartText(first, ProseOfSize(1'000'000, 15, 80));
+    StringSink sink;
+    const UnwrapReport report = Unwrap(text.wrapped, {}, sink, 1);
+    ASSERT_EQ(report.parts.size(), c.secondFound ? 2u : 1u);
+    if (c.secondFound) {
+      EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
+      EXPECT_EQ(report.parts[1].conventions.width, 80u);
     }
-    std::vector<TextPart> parts;
-    EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 0, parts, 64 * 1024) == sink.Text());
-    EXPECT_EQ(parts, report.parts);
-  }
-}
-
-// Far into the text, lines so long that two of them run more than a MiB past a window: the search
-// for parts ends there, whether the text comes whole, in pieces of a MiB as a file is read, or
-// cut anywhere, and the part after them is read as the first.
-TEST(TextParts, LinesTooLongForWindowsEndTheSearchWhereverTheTextIsCut) {
-  const testing::Stretch first = WithLongLines(ProseOfSize(2'000'000, 14, 60), 900'000, 3, 700'000);
-  const testing::TwoParts text = TwoPartText(first, ProseOfSize(1'000'000, 15, 80));
-  StringSink sink;
-  const UnwrapReport report = Unwrap(text.wrapped, {}, sink, 1);
-  EXPECT_EQ(report.parts.size(), 1u);
-  for (const std::size_t threads : {1u, 3u}) {
-    for (const std::size_t pieceSize : {std::size_t{0}, std::size_t{1} << 20}) {
-      SCOPED_TRACE(::testing::Message() << threads << " threads, pieces of " << pieceSize);
-      std::vector<TextPart> parts;
-      EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 4, parts, pieceSize) == sink.Text());
-      EXPECT_EQ(parts, report.parts);
+    for (const std::size_t threads : {1u, 3u}) {
+      for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads, cuts " << seed);
+        std::vector<TextPart> parts;
+        EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, seed, parts) == sink.Text());
+        EXPECT_EQ(parts, report.parts);
+      }
+      for (const std::size_t pieceSize : {std::size_t{64} << 10, std::size_t{1} << 20}) {
+        SCOPED_TRACE(::testing::Message() << threads << " threads, pieces of " << pieceSize);
+        std::vector<TextPart> parts;
+        EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 0, parts, pieceSize) == sink.Text());
+        EXPECT_EQ(parts, report.parts);
+      }
     }
   }
 }
