@@ -47,6 +47,13 @@ std::optional<std::size_t> WindowWidth(std::string_view lines, CountingUnit unit
   std::vector<std::size_t> edges;
   LineShape previous;
   while (!lines.empty()) {
+    // Runs of blank lines, which layouts of short lines are full of, are passed over a byte or
+    // two a line.
+    if (lines.front() == '\n' || lines.starts_with("\r\n")) {
+      lines.remove_prefix(lines.front() == '\n' ? 1 : 2);
+      previous = LineShape{};
+      continue;
+    }
     const std::size_t end = lines.find('\n');
     const std::string_view line = lines.substr(0, end);
     lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);

@@ -196,6 +196,16 @@ TEST(TextParts, AWindowShowsTheWidthItsProseWasWrappedAt) {
     apart += "Entry " + std::to_string(i) + " of the list\n\n";
   }
   EXPECT_EQ(WindowWidth(apart, CountingUnit::kBytes), std::nullopt);
+  // Alike with CR LF breaks, blank lines among them.
+  const auto withCrLf = [](std::string_view lf) {
+    std::string crlf;
+    for (const char c : lf) {
+      crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return crlf;
+  };
+  EXPECT_EQ(WindowWidth(withCrLf(english), CountingUnit::kBytes), english72);
+  EXPECT_EQ(WindowWidth(withCrLf(apart), CountingUnit::kBytes), std::nullopt);
 }
 
 // A second book appended far past the lines the analysis reads, wrapped at another width: it is
