@@ -125,6 +125,19 @@ wait_for_temporary() {
   fail "no temporary file appeared"
 }
 
+# explain_two_parts: converts parts.txt with --explain (standard error to stderr.txt) and checks
+# that it names two parts, the second at 79 columns where first.txt and a heading after it end;
+# sets `line` and `byte` to where that part begins.
+explain_two_parts() {
+  line=$(($(wc -l <first.txt) + 2)) byte=$(($(wc -c <first.txt) + 1))
+  "$PROGRAM" --explain parts.txt out.txt 2>stderr.txt || fail "exit $?"
+  grep -q '^linejoin-cli: parts.txt: width 5[89] characters, .*; 2 parts wrapped differently; ' \
+    stderr.txt || fail "--explain said: $(cat stderr.txt)"
+  grep -qx "linejoin-cli: parts.txt: part 2 from line $line (byte $byte): width 79 characters, .*" \
+    stderr.txt || fail "part 2 from line $line: $(cat stderr.txt)"
+  [ "$(wc -l <stderr.txt)" -eq 3 ] || fail "--explain said: $(cat stderr.txt)"
+}
+
 # mid_run COUNT ACTION COMMAND...: runs COMMAND (standard output to run.out, standard error to
 # run.err), stops it once COUNT of its temporary files are there at once (in the current folder
 # and the folders in it), runs the shell command ACTION while it is stopped ($RUN is its process
@@ -755,15 +768,9 @@ ROWS
     [ -r "$licence" ] || exit 77
     sed -n 1,250p "$licence" | fmt -w 60 >first.txt
     { cat first.txt; printf '\n  Part Two\n\n'; sed -n 250,600p "$licence" | fmt -w 80; } >parts.txt
-    line=$(($(wc -l <first.txt) + 2)) byte=$(($(wc -c <first.txt) + 1))
-    "$PROGRAM" --explain parts.txt out.txt 2>stderr.txt || fail "exit $?"
-    grep -q '^linejoin-cli: parts.txt: width 5[89] characters, .*; 2 parts wrapped differently; ' \
-      stderr.txt || fail "--explain said: $(cat stderr.txt)"
+    explain_two_parts
     grep -qx 'linejoin-cli: parts.txt: part 1 from line 1 (byte 0): width 5[89] characters, .*' \
       stderr.txt || fail "part 1: $(cat stderr.txt)"
-    grep -qx "linejoin-cli: parts.txt: part 2 from line $line (byte $byte): width 79 characters, .*" \
-      stderr.txt || fail "part 2 from line $line: $(cat stderr.txt)"
-    [ "$(wc -l <stderr.txt)" -eq 3 ] || fail "--explain said: $(cat stderr.txt)"
     ;;
   explain_late_parts)
     # A licence over and over, two MB of it wrapped at 60 columns, then one MB at 80: the second
@@ -775,13 +782,7 @@ ROWS
     sed -i '$d' first.txt
     { cat first.txt; printf '\n  Part Two\n\n'; for _ in $(seq 30); do cat "$licence"; done |
       fmt -w 80 | head -c 1000000 | sed '$d'; } >parts.txt
-    line=$(($(wc -l <first.txt) + 2)) byte=$(($(wc -c <first.txt) + 1))
-    "$PROGRAM" --explain parts.txt out.txt 2>stderr.txt || fail "exit $?"
-    grep -q '^linejoin-cli: parts.txt: width 5[89] characters, .*; 2 parts wrapped differently; ' \
-      stderr.txt || fail "--explain said: $(cat stderr.txt)"
-    grep -qx "linejoin-cli: parts.txt: part 2 from line $line (byte $byte): width 79 characters, .*" \
-      stderr.txt || fail "part 2 from line $line: $(cat stderr.txt)"
-    [ "$(wc -l <stderr.txt)" -eq 3 ] || fail "--explain said: $(cat stderr.txt)"
+    explain_two_parts
     "$PROGRAM" -j 3 --explain <parts.txt 2>piped.txt | cmp -s - out.txt || fail "a pipe differs"
     grep -qx "linejoin-cli: standard input: part 2 from line $line (byte $byte): width 79 .*" \
       piped.txt || fail "from a pipe: $(cat piped.txt)"
