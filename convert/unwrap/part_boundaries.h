@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "convert/text/text_conventions.h"
@@ -16,6 +17,12 @@ namespace linejoin {
 // Whether two wrap widths (0: none) are plainly apart: by 8 columns, or a tenth of the narrower,
 // whichever is more; closer ones are one wrapper's, the difference a margin's or a window's.
 bool WidthsDiffer(std::size_t a, std::size_t b);
+
+// Whether the width a window of a few lines shows, `shown`, is plainly apart from a part's
+// `width` as the analysis read it from all its lines. Its longest lines left out, a window falls
+// short of its lines' width by a column or two; above `width` it is taken that much up before
+// the two are compared, so that a part a little wider than the one before is not missed.
+bool ShowsWidthApart(std::size_t shown, std::size_t width);
 
 // Reads the lines of a text in order and finds where its parts begin. A part is told by where its
 // wrapper ended the lines of its prose: the lengths of the lines that the next line of their block
@@ -33,9 +40,12 @@ class PartBoundaryFinder {
   // its block: `length` as the width counts, `indent` its margin. A line whose margin is more than
   // its text, a table's cell, tells nothing of the text's wrapper.
   void Edge(std::uint32_t length, std::uint32_t indent);
-  // Takes the first part to be wrapped at `width`, for lines that go on from a part read before;
-  // else its first lines show its width.
-  void AssumeWidth(std::uint32_t width) noexcept { partWidth_ = width; }
+  // Takes the first part to be wrapped at `width`, as the analysis read it, for lines that go on
+  // from a part read before; else its first lines show its width.
+  void AssumeWidth(std::uint32_t width) noexcept {
+    partWidth_ = width;
+    widthAssumed_ = true;
+  }
   // Where the parts after the first begin, in order.
   const std::vector<PartStart>& Starts() const noexcept { return starts_; }
 
@@ -56,6 +66,10 @@ class PartBoundaryFinder {
 
   void CloseWindow();
   void BeginPart(std::uint32_t width);
+  // Where the edges held part between the old part and one of `width`: the first that may be the
+  // new one's, and the first taken to be.
+  std::pair<std::size_t, std::size_t> NearerSplit(std::uint32_t width) const;
+  std::pair<std::size_t, std::size_t> BandSplit(std::uint32_t width) const;
   void BeginUnwrappedPart();
   void Add(const PartStart& start);
   // The first (or last) paragraph's start in lines (after, latest]; offset 0 where none is.
@@ -73,12 +87,14 @@ class PartBoundaryFinder {
   std::vector<EdgeLine> edges_;
   std::vector<std::uint32_t> widths_;  // of the windows held, in order
   std::uint64_t lastEdgeLine_ = 0;
+  std::uint64_t lastPartEdgeLine_ = 0;  // of the last edge near the current part's width
   std::uint64_t linesWithoutEdge_ = 0;
   std::uint64_t laidOutWithoutEdge_ = 0;
   // The lines since the last edge's continuation, and the first paragraph among them.
   PartStart stretch_;
   std::optional<PartStart> stretchParagraph_;
   std::uint32_t partWidth_ = 0;  // 0 while not known, or in a part of unwrapped lines
+  bool widthAssumed_ = false;    // partWidth_ is the analysis's, not its windows'
   bool unwrappedPart_ = false;
   std::vector<PartStart> starts_;
 };

@@ -206,6 +206,31 @@ TEST(TextParts, AWindowShowsTheWidthItsProseWasWrappedAt) {
   };
   EXPECT_EQ(WindowWidth(withCrLf(english), CountingUnit::kBytes), english72);
   EXPECT_EQ(WindowWidth(withCrLf(apart), CountingUnit::kBytes), std::nullopt);
+  // Lines of a letter or two are no wrapper's.
+  for (const std::string_view line : {"a\n", "ab\n", "a b\n"}) {
+    std::string letters;
+    while (letters.size() < 8192) {
+      letters += line;
+    }
+    EXPECT_EQ(WindowWidth(letters, CountingUnit::kBytes),
+              line.size() > 3 ? std::optional<std::size_t>(3) : std::nullopt)
+        << line;
+  }
+}
+
+// A window's width falls short of its lines' by a column or two: above a part's width it is
+// taken that much up, below it as it is.
+TEST(TextParts, AWindowShowsAnotherWidthPlainlyApartFromThePartsAllowingItsShortfall) {
+  struct Case {
+    std::size_t shown;
+    std::size_t width;
+    bool apart;
+  };
+  for (const Case c : {Case{79, 72, true}, Case{78, 72, true}, Case{77, 72, false},
+                       Case{64, 72, true}, Case{65, 72, false}, Case{1, 0, true}, Case{0, 72, true},
+                       Case{108, 100, true}, Case{107, 100, false}}) {
+    EXPECT_EQ(ShowsWidthApart(c.shown, c.width), c.apart) << c.shown << " against " << c.width;
+  }
 }
 
 // A second book appended far past the lines the analysis reads, wrapped at another width: it is
@@ -246,6 +271,43 @@ TEST(TextParts, APartFarIntoTheTextIsFoundWhereItBegins) {
   for (const TextPart& part : report.parts) {
     EXPECT_EQ(part.conventions.layout, Layout::kBlank);
     EXPECT_EQ(part.conventions.width, 70u);
+  }
+}
+
+// Past the lines the analysis reads, a part whose first window shows it a column or two short
+// of its width, or falls on a table that shows no width (found only by the window after): it is
+// found where it begins, at its heading, and comes out as it does alone, on one thread or three,
+// from the whole text or from pieces cut anywhere.
+TEST(TextParts, APartIsFoundWhereItBeginsWhateverItsFirstWindowShows) {
+  struct Case {
+    std::size_t first;
+    std::size_t second;
+    bool tableOverWindow;
+  };
+  for (const Case c : {Case{72, 80, false}, Case{60, 80, true}, Case{80, 64, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.first << " then " << c.second
+                                      << (c.tableOverWindow ? ", a table over its window" : ""));
+    const auto [first, second] = testing::PartBeforeItsWindow(c.first, c.second, c.tableOverWindow);
+    const testing::TwoParts text = TwoPartText(first, second);
+    const std::string expected =
+        UnwrapText(first.wrapped) + "\nChapter Two\n\n" + UnwrapText(second.wrapped);
+    for (const std::size_t threads : {1u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads");
+      StringSink sink;
+      const UnwrapReport report = Unwrap(text.wrapped, {}, sink, threads);
+      EXPECT_TRUE(sink.Text() == expected);
+      ASSERT_EQ(report.parts.size(), 2u);
+      EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
+      EXPECT_EQ(report.parts[1].start.line, text.secondLine);
+      EXPECT_EQ(report.parts[1].conventions.width, c.second);
+      for (const std::size_t pieceSize : {std::size_t{0}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(::testing::Message() << "pieces of " << pieceSize);
+        std::vector<TextPart> parts;
+        EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 40 + threads, parts, pieceSize) ==
+                    expected);
+        EXPECT_EQ(parts, report.parts);
+      }
+    }
   }
 }
 
