@@ -42,9 +42,10 @@ void PartBoundaryFinder::Line(std::uint64_t start, bool blank, bool laidOut) {
   ++line_;
   previousStart_ = start_;
   start_ = start;
-  // Paragraphs further back than the windows held reach are of no use.
+  // Paragraphs further back than the windows held reach are of no use, but in a search after a
+  // part the analysis read, whose lines are few.
   const std::uint64_t kept = 4 * kWindowLines;
-  while (!paragraphs_.empty() && paragraphs_.front().line + kept < line_) {
+  while (!widthAssumed_ && !paragraphs_.empty() && paragraphs_.front().line + kept < line_) {
     paragraphs_.pop_front();
   }
   if (line_ == lastEdgeLine_ + 2) {
@@ -74,12 +75,12 @@ void PartBoundaryFinder::Edge(std::uint32_t length, std::uint32_t indent) {
     return;
   }
   lastEdgeLine_ = line_ - 1;
-  if (FitsWidth(length, partWidth_)) {
-    lastPartEdgeLine_ = lastEdgeLine_;
-  }
   linesWithoutEdge_ = 0;
   laidOutWithoutEdge_ = 0;
   edges_.push_back({previousStart_, line_ - 1, length});
+  if (widthAssumed_) {
+    searchedEdges_.push_back(edges_.back());
+  }
   if (edges_.size() % kWindow == 0) {
     CloseWindow();
   }
@@ -129,6 +130,20 @@ void PartBoundaryFinder::CloseWindow() {
   }
 }
 
+int PartBoundaryFinder::Side(std::uint32_t length, std::uint32_t width) const {
+  const bool fitsNew = FitsWidth(length, width);
+  return fitsNew == FitsWidth(length, partWidth_) ? 0 : fitsNew ? 1 : -1;
+}
+
+std::uint64_t PartBoundaryFinder::LastOldEdgeLine(std::uint32_t width) const {
+  for (auto edge = searchedEdges_.rbegin(); edge != searchedEdges_.rend(); ++edge) {
+    if (Side(edge->length, width) < 0) {
+      return edge->line;
+    }
+  }
+  return edges_.front().line - 1;
+}
+
 PartStart PartBoundaryFinder::ParagraphStart(std::uint64_t after, std::uint64_t latest,
                                              bool earliest) const {
   std::optional<PartStart> found;
@@ -155,11 +170,10 @@ void PartBoundaryFinder::BeginPart(std::uint32_t width) {
   }
   const EdgeLine& first = edges_[split];
   // Where no edge held is plainly the analysis's width's (they were scattered before), the part
-  // begins after the last edge of that width, no later than the first held.
-  const std::uint64_t afterLine = after > 0 ? edges_[after - 1].line
-                                  : widthAssumed_
-                                      ? std::min(lastPartEdgeLine_, edges_.front().line - 1)
-                                      : 0;
+  // begins after the last edge searched that is, or where none is, no earlier than those held.
+  const std::uint64_t afterLine = after > 0       ? edges_[after - 1].line
+                                  : widthAssumed_ ? LastOldEdgeLine(width)
+                                                  : 0;
   // Leaving a part of unwrapped lines, the prose begins with the paragraph of its first edge;
   // between two widths, the first paragraph after the old one's last edge (a heading, say).
   PartStart start = ParagraphStart(afterLine, first.line, !unwrappedPart_);
@@ -169,6 +183,7 @@ void PartBoundaryFinder::BeginPart(std::uint32_t width) {
   start.shownWidth = width;
   partWidth_ = width;
   widthAssumed_ = false;
+  searchedEdges_.clear();
   unwrappedPart_ = false;
   edges_.erase(edges_.begin(), edges_.end() - kWindow);
   widths_.erase(widths_.begin(), widths_.end() - 1);
@@ -200,11 +215,7 @@ std::pair<std::size_t, std::size_t> PartBoundaryFinder::NearerSplit(std::uint32_
 std::pair<std::size_t, std::size_t> PartBoundaryFinder::BandSplit(std::uint32_t width) const {
   // The analysis's width is its lines', so the bands tell the old part's edges from the new
   // one's; an edge in both tells neither.
-  const std::uint32_t old = partWidth_;
-  const auto side = [&](const EdgeLine& edge) {
-    const bool fitsNew = FitsWidth(edge.length, width);
-    return fitsNew == FitsWidth(edge.length, old) ? 0 : fitsNew ? 1 : -1;
-  };
+  const auto side = [&](const EdgeLine& edge) { return Side(edge.length, width); };
   std::ptrdiff_t score = 0;
   for (const EdgeLine& edge : edges_) {
     score += side(edge) > 0 ? 1 : 0;
@@ -230,6 +241,7 @@ void PartBoundaryFinder::BeginUnwrappedPart() {
   Add(stretchParagraph_.value_or(stretch_));
   partWidth_ = 0;
   widthAssumed_ = false;
+  searchedEdges_.clear();
   unwrappedPart_ = true;
   edges_.clear();
   widths_.clear();

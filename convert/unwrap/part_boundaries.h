@@ -44,7 +44,7 @@ class PartBoundaryFinder {
   // from a part read before; else its first lines show its width.
   void AssumeWidth(std::uint32_t width) noexcept {
     partWidth_ = width;
-    widthAssumed_ = true;
+    widthAssumed_ = width != 0;
   }
   // Where the parts after the first begin, in order.
   const std::vector<PartStart>& Starts() const noexcept { return starts_; }
@@ -70,6 +70,12 @@ class PartBoundaryFinder {
   // new one's, and the first taken to be.
   std::pair<std::size_t, std::size_t> NearerSplit(std::uint32_t width) const;
   std::pair<std::size_t, std::size_t> BandSplit(std::uint32_t width) const;
+  // Whether an edge of `length` lies in the band below `width` alone (1), below the part's alone
+  // (-1), or in both or neither (0).
+  int Side(std::uint32_t length, std::uint32_t width) const;
+  // The line of the last edge searched of the part's band alone; else the line before the first
+  // held.
+  std::uint64_t LastOldEdgeLine(std::uint32_t width) const;
   void BeginUnwrappedPart();
   void Add(const PartStart& start);
   // The first (or last) paragraph's start in lines (after, latest]; offset 0 where none is.
@@ -87,7 +93,6 @@ class PartBoundaryFinder {
   std::vector<EdgeLine> edges_;
   std::vector<std::uint32_t> widths_;  // of the windows held, in order
   std::uint64_t lastEdgeLine_ = 0;
-  std::uint64_t lastPartEdgeLine_ = 0;  // of the last edge near the current part's width
   std::uint64_t linesWithoutEdge_ = 0;
   std::uint64_t laidOutWithoutEdge_ = 0;
   // The lines since the last edge's continuation, and the first paragraph among them.
@@ -95,6 +100,9 @@ class PartBoundaryFinder {
   std::optional<PartStart> stretchParagraph_;
   std::uint32_t partWidth_ = 0;  // 0 while not known, or in a part of unwrapped lines
   bool widthAssumed_ = false;    // partWidth_ is the analysis's, not its windows'
+  // While it is, every edge: where the edges held are the new part's alone, the old part's last
+  // is looked for further back.
+  std::vector<EdgeLine> searchedEdges_;
   bool unwrappedPart_ = false;
   std::vector<PartStart> starts_;
 };
