@@ -45,7 +45,7 @@ void PartBoundaryFinder::Line(std::uint64_t start, bool blank, bool laidOut) {
   // Paragraphs further back than the windows held reach are of no use, but in a search after a
   // part the analysis read, whose lines are few.
   const std::uint64_t kept = 4 * kWindowLines;
-  while (!widthAssumed_ && !paragraphs_.empty() && paragraphs_.front().line + kept < line_) {
+  while (!paragraphs_.empty() && paragraphs_.front().line + kept < line_ && !widthAssumed_) {
     paragraphs_.pop_front();
   }
   if (line_ == lastEdgeLine_ + 2) {
@@ -131,6 +131,10 @@ void PartBoundaryFinder::CloseWindow() {
 }
 
 int PartBoundaryFinder::Side(std::uint32_t length, std::uint32_t width) const {
+  // A justifying wrapper's full lines run to its width, whatever else a band holds.
+  if (assumedJustified_ && length + 1 >= partWidth_ && length <= partWidth_ + 1) {
+    return -1;
+  }
   const bool fitsNew = FitsWidth(length, width);
   return fitsNew == FitsWidth(length, partWidth_) ? 0 : fitsNew ? 1 : -1;
 }

@@ -40,11 +40,12 @@ class PartBoundaryFinder {
   // its block: `length` as the width counts, `indent` its margin. A line whose margin is more than
   // its text, a table's cell, tells nothing of the text's wrapper.
   void Edge(std::uint32_t length, std::uint32_t indent);
-  // Takes the first part to be wrapped at `width`, as the analysis read it, for lines that go on
-  // from a part read before; else its first lines show its width.
-  void AssumeWidth(std::uint32_t width) noexcept {
+  // Takes the first part to be wrapped at `width`, as the analysis read it, and `justified` so,
+  // for lines that go on from a part read before; else its first lines show its width.
+  void AssumeWidth(std::uint32_t width, bool justified) noexcept {
     partWidth_ = width;
     widthAssumed_ = width != 0;
+    assumedJustified_ = justified;
   }
   // Where the parts after the first begin, in order.
   const std::vector<PartStart>& Starts() const noexcept { return starts_; }
@@ -71,7 +72,7 @@ class PartBoundaryFinder {
   std::pair<std::size_t, std::size_t> NearerSplit(std::uint32_t width) const;
   std::pair<std::size_t, std::size_t> BandSplit(std::uint32_t width) const;
   // Whether an edge of `length` lies in the band below `width` alone (1), below the part's alone
-  // (-1), or in both or neither (0).
+  // or at its width where it was justified (-1), or in both or neither (0).
   int Side(std::uint32_t length, std::uint32_t width) const;
   // The line of the last edge searched of the part's band alone; else the line before the first
   // held.
@@ -98,8 +99,9 @@ class PartBoundaryFinder {
   // The lines since the last edge's continuation, and the first paragraph among them.
   PartStart stretch_;
   std::optional<PartStart> stretchParagraph_;
-  std::uint32_t partWidth_ = 0;  // 0 while not known, or in a part of unwrapped lines
-  bool widthAssumed_ = false;    // partWidth_ is the analysis's, not its windows'
+  std::uint32_t partWidth_ = 0;    // 0 while not known, or in a part of unwrapped lines
+  bool widthAssumed_ = false;      // partWidth_ is the analysis's, not its windows'
+  bool assumedJustified_ = false;  // and its full lines run to it
   // While it is, every edge: where the edges held are the new part's alone, the old part's last
   // is looked for further back.
   std::vector<EdgeLine> searchedEdges_;

@@ -358,7 +358,7 @@ struct PartedUnwrapper::State {
     if (ShowsAnotherWidth(window->width)) {
       const std::vector<PartStart> starts = TextAnalyzer::StartsIn(
           Held().substr(At(searched), static_cast<std::size_t>(windowEnd - searched)),
-          static_cast<std::uint32_t>(*referenceWidth));
+          static_cast<std::uint32_t>(*referenceWidth), parts[current].conventions.justified);
       if (!starts.empty()) {
         PartStart start = starts.front();
         start.offset += searched;

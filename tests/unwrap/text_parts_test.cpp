@@ -311,6 +311,41 @@ TEST(TextParts, APartIsFoundWhereItBeginsWhateverItsFirstWindowShows) {
   }
 }
 
+// A manual page's way: paragraphs justified to 58 columns in a margin of 7, every full line at
+// the width, then a part wrapped at 70. The search after the justified part begins the new one
+// at its heading, not where the justified lines, which the wider band also holds, began.
+TEST(TextParts, ASearchAfterAJustifiedPartBeginsTheNextAtItsHeading) {
+  const std::string margin(7, ' ');
+  testing::WrapStyle style;
+  style.width = 58 - margin.size();
+  std::string text;
+  for (const std::string& paragraph : testing::RandomParagraphs(EnglishWords(), 120, 51)) {
+    const std::vector<std::string> lines = testing::GreedyWrap(paragraph, style);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      // Each gap widened by as many spaces as the line falls short, the first ones by one more;
+      // the last line stays.
+      const std::string& line = lines[i];
+      const auto gaps = static_cast<std::size_t>(std::count(line.begin(), line.end(), ' '));
+      const std::size_t missing = i + 1 < lines.size() && gaps > 0 ? style.width - line.size() : 0;
+      std::string justified;
+      std::size_t gap = 0;
+      for (const char c : line) {
+        justified += c;
+        if (c == ' ') {
+          justified.append(missing / gaps + (gap++ < missing % gaps ? 1 : 0), ' ');
+        }
+      }
+      text += margin + justified + "\n";
+    }
+    text += "\n";
+  }
+  const std::size_t heading = text.size();
+  text += "CHAPTER TWO\n\n" + FlushProse(EnglishWords(), 200, 52, 70).wrapped;
+  const std::vector<PartStart> starts = TextAnalyzer::StartsIn(text, 58, true);
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(starts.front().offset, heading);
+}
+
 // Far into the text, paragraphs on lines so long that the threads' parts give way to one
 // Unwrapper where the pieces cut them so: the search for parts goes on over them, and the part
 // after them is found; where two of them run more than a MiB past a window, the search ends
