@@ -47,6 +47,10 @@ constexpr std::uint64_t WindowIn(std::uint64_t stretch) {
 constexpr std::size_t kKeptRoom = kCheckEvery + 2 * kWindowLead;
 // A part found is read from this much of its text.
 constexpr std::uint64_t kPartLead = 512 * 1024;
+// A search reads no more than this of the lines before a window's end, within the lines that the
+// search reads: after a window that shows no width it reaches back past that window to the one
+// before, no further.
+constexpr std::uint64_t kSearchReach = kPartLead - kWindow;
 // Where a window's lines and their context do not end within this much more, the lines are too
 // long to hold a window's worth: parts are no longer looked for. Until then no line is longer
 // than this and a stride, which bounds what the writer holds.
@@ -79,7 +83,9 @@ struct PartedUnwrapper::State {
   // read begins at `nextCheck`. A start found waits for its lines before it is read.
   bool searching = false;
   std::uint64_t searched = 0;
-  std::uint64_t searchFrom = 0;  // where the first search of a part begins, at the line after
+  // Where the next search begins at the latest, at the line after: the first of a part, or the
+  // farthest back the search reads.
+  std::uint64_t searchFrom = 0;
   std::uint64_t nextCheck = 0;
   std::optional<std::size_t> referenceWidth;  // the width the current part's lines showed
   // The width a window of a part of no width showed where the lines searched before it began no
@@ -96,7 +102,7 @@ struct PartedUnwrapper::State {
     if (width && !referenceWidth) {
       referenceWidth = width;
     }
-    if (!width || !WidthsDiffer(*width, *referenceWidth)) {
+    if (!width || !ShowsWidthApart(*width, *referenceWidth)) {
       fruitlessWidth.reset();
       return false;
     }
@@ -209,10 +215,17 @@ struct PartedUnwrapper::State {
       if (window->tooLong || ShowsAnotherWidth(window->width)) {
         return false;
       }
-      // The search would have begun before the window: the lines up to it begin no part.
-      searched = std::max(searched, window->start);
-      nextCheck += kCheckEvery;
+      Pass(*window);
       any = true;
+    }
+    // Where the last window showed no width, the next search may reach back past it: the lines
+    // from where it would begin are kept, unless they begin before the piece.
+    if (searchFrom > searched && searchFrom > pieceBase) {
+      searched =
+          pieceBase + NextLineStart(piece, static_cast<std::size_t>(searchFrom - 1 - pieceBase));
+    }
+    if (searched < pieceBase) {
+      return false;
     }
     const std::size_t keepFrom = static_cast<std::size_t>(searched - pieceBase);
     const std::size_t keep = any ? LinesBack(piece, keepFrom, kContextLines) : 0;
@@ -313,6 +326,19 @@ struct PartedUnwrapper::State {
     fruitlessWidth.reset();
   }
 
+  // Goes past a window that began no part. A window that shows the part's width, or another that
+  // the lines up to it were searched at, ends the lines that may still begin one; in a part with
+  // a width, one that shows none (a table, code) tells nothing: the next search reaches back past
+  // it, as far as a search reads.
+  void Pass(const Window& window) {
+    if (window.width || referenceWidth.value_or(0) == 0) {
+      searched = std::max(searched, window.start);
+    } else {
+      searchFrom = std::max(searchFrom, nextCheck + kCheckEvery + kWindow - kSearchReach);
+    }
+    nextCheck += kCheckEvery;
+  }
+
   // Reads the window at nextCheck; false while its lines are not all held.
   bool Check(bool textEnd) {
     const std::uint64_t windowEnd = nextCheck + kWindow;
@@ -332,7 +358,7 @@ struct PartedUnwrapper::State {
     if (ShowsAnotherWidth(window->width)) {
       const std::vector<PartStart> starts = TextAnalyzer::StartsIn(
           Held().substr(At(searched), static_cast<std::size_t>(windowEnd - searched)),
-          static_cast<std::uint32_t>(*referenceWidth));
+          static_cast<std::uint32_t>(*referenceWidth), parts[current].conventions.justified);
       if (!starts.empty()) {
         PartStart start = starts.front();
         start.offset += searched;
@@ -344,8 +370,7 @@ struct PartedUnwrapper::State {
         fruitlessWidth = window->width;
       }
     }
-    searched = std::max(searched, window->start);
-    nextCheck += kCheckEvery;
+    Pass(*window);
     return true;
   }
 

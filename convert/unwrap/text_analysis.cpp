@@ -905,9 +905,10 @@ TextConventions TextAnalyzer::ReadPart(std::string_view text, const TextConventi
   return PartConventions(part, whole, overrides);
 }
 
-std::vector<PartStart> TextAnalyzer::StartsIn(std::string_view text, std::uint32_t partWidth) {
+std::vector<PartStart> TextAnalyzer::StartsIn(std::string_view text, std::uint32_t partWidth,
+                                              bool justified) {
   TextAnalyzer stretch(false);
-  stretch.state_->parts.AssumeWidth(partWidth);
+  stretch.state_->parts.AssumeWidth(partWidth, justified);
   stretch.Feed(text);
   return stretch.Finished()->parts.Starts();
 }

@@ -37,9 +37,10 @@ class TextAnalyzer {
   std::vector<TextPart> Parts(const UnwrapOptions& overrides = {}) const;
 
   // Where parts begin in `text`, a stretch of a text from a line's start that goes on with a
-  // part wrapped at `partWidth`: offsets and lines counted from the stretch's start. Only its
-  // first 512 KiB of lines are read.
-  static std::vector<PartStart> StartsIn(std::string_view text, std::uint32_t partWidth);
+  // part wrapped at `partWidth`, `justified` or not: offsets and lines counted from the
+  // stretch's start. Only its first 512 KiB of lines are read.
+  static std::vector<PartStart> StartsIn(std::string_view text, std::uint32_t partWidth,
+                                         bool justified);
   // The conventions of a part of a text, `text`, read from its lines alone; the line endings,
   // encoding and counting unit are those of the whole text, `whole`.
   static TextConventions ReadPart(std::string_view text, const TextConventions& whole,

@@ -10,6 +10,8 @@ namespace {
 
 // Fewer lines than this going on from one another tell no width.
 constexpr std::size_t kFewestEdges = 16;
+// No wrapper's lines stay within this many columns.
+constexpr std::size_t kNarrowest = 2;
 
 struct LineShape {
   std::size_t indent = 0;
@@ -69,7 +71,7 @@ std::optional<std::size_t> WindowWidth(std::string_view lines, CountingUnit unit
   }
   const auto at = edges.end() - 1 - static_cast<std::ptrdiff_t>(edges.size() / 8);
   std::nth_element(edges.begin(), at, edges.end());
-  return *at;
+  return *at > kNarrowest ? std::optional(*at) : std::nullopt;
 }
 
 }  // namespace linejoin

@@ -12,7 +12,8 @@ namespace linejoin {
 
 // The length, in `unit`, that all but the longest eighth of the lines of `lines` stay within,
 // of the lines that a line of the same margin goes on from with a letter: where the wrapper ended
-// the lines of its paragraphs. None where fewer than a few lines go on so, as in code or tables.
+// the lines of its paragraphs. None where fewer than a few lines go on so, as in code or tables,
+// or where they stay within two columns, as no wrapper's lines do (a list of letters).
 std::optional<std::size_t> WindowWidth(std::string_view lines, CountingUnit unit);
 
 }  // namespace linejoin

@@ -163,6 +163,18 @@ TEST(LibraryUnwrapStream, GivesTheWholeTextsOutputForAPartAfterLinesTooLongForPa
   }
 }
 
+// A second part whose first window falls on a table that shows no width: the stream finds it
+// where the whole-text call does, wherever the text was cut.
+TEST(LibraryUnwrapStream, GivesTheWholeTextsOutputForAPartWhoseFirstWindowShowsNoWidth) {
+  const auto [first, second] = testing::PartBeforeItsWindow(60, 80, true);
+  const std::string text = testing::TwoPartText(first, second).wrapped;
+  const std::string whole = Unwrap(text);
+  for (const std::vector<std::size_t>& sizes :
+       std::vector<std::vector<std::size_t>>{{65536}, {1, 7, 65536, 300001}, {1 << 20}}) {
+    EXPECT_TRUE(Streamed(text, sizes) == whole) << "pieces of " << sizes[0];
+  }
+}
+
 TEST(LibraryUnwrapStream, WritesNothingUntilTheAnalysisHasWhatItNeeds) {
   const std::string text = RussianText(2 << 20);
   KeptSink sink;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "unwrap/wrapped_texts.h"
@@ -94,6 +95,61 @@ inline TwoParts TwoPartText(const Stretch& first, const Stretch& second) {
   }
   text.secondLine += 2;
   return text;
+}
+
+// Past the lines the analysis reads, the text is read for parts in windows: one in each 256 KiB,
+// the 8 KiB of lines that end 4 KiB before the next 256 KiB.
+inline constexpr std::size_t kWindowStride = 256 * 1024;
+inline constexpr std::size_t kWindowLead = 12 * 1024;
+
+// Where the first window that begins at or after `offset` begins.
+inline std::size_t FirstWindowFrom(std::size_t offset) {
+  const std::size_t window = (offset / kWindowStride + 1) * kWindowStride - kWindowLead;
+  return window >= offset ? window : window + kWindowStride;
+}
+
+// `rows` numbered rows of a table aligned by runs of spaces: lines that show no wrap width.
+inline std::string NumberedTable(std::size_t rows) {
+  std::string table;
+  for (std::size_t row = 0; row < rows; ++row) {
+    const std::string number = std::to_string(row + 1);
+    table += std::string(6 - number.size(), ' ') + number + std::string(20, ' ') + "harbour light" +
+             std::string(20, ' ') + "village of the coast\n";
+  }
+  return table;
+}
+
+// `stretch` with `table` put between two blank lines after the first line that ends at or past
+// `at`; its unwrapped text stays the prose's alone.
+inline Stretch WithTable(const Stretch& stretch, std::size_t at, const std::string& table) {
+  const std::size_t cut = stretch.wrapped.find('\n', at) + 1;
+  return Stretch{stretch.wrapped.substr(0, cut) + "\n" + table + "\n" + stretch.wrapped.substr(cut),
+                 stretch.unwrapped};
+}
+
+// Two stretches of prose wrapped at `firstWidth` and `secondWidth`, the second to follow the first
+// as TwoPartText puts them, past the lines the analysis reads and 48 KiB or more before the first
+// window after its start; with `tableOverWindow`, a table that shows no width lies over that
+// window.
+inline std::pair<Stretch, Stretch> PartBeforeItsWindow(std::size_t firstWidth,
+                                                       std::size_t secondWidth,
+                                                       bool tableOverWindow) {
+  const std::size_t heading = TwoPartText({}, {}).wrapped.size();
+  Stretch first;
+  for (unsigned seed = 31; first.wrapped.empty(); ++seed) {
+    first = ProseOfSize(1'200'000, seed, firstWidth);
+    if (FirstWindowFrom(first.wrapped.size() + heading) <
+        first.wrapped.size() + heading + 48 * 1024) {
+      first = {};
+    }
+  }
+  const std::size_t secondBegins = first.wrapped.size() + heading;
+  Stretch second = ProseOfSize(800'000, 32, secondWidth);
+  if (tableOverWindow) {
+    second =
+        WithTable(second, FirstWindowFrom(secondBegins) - secondBegins - 2048, NumberedTable(200));
+  }
+  return {first, second};
 }
 
 }  // namespace linejoin::testing

@@ -206,6 +206,31 @@ TEST(TextParts, AWindowShowsTheWidthItsProseWasWrappedAt) {
   };
   EXPECT_EQ(WindowWidth(withCrLf(english), CountingUnit::kBytes), english72);
   EXPECT_EQ(WindowWidth(withCrLf(apart), CountingUnit::kBytes), std::nullopt);
+  // Lines of a letter or two are no wrapper's.
+  for (const std::string_view line : {"a\n", "ab\n", "a b\n"}) {
+    std::string letters;
+    while (letters.size() < 8192) {
+      letters += line;
+    }
+    EXPECT_EQ(WindowWidth(letters, CountingUnit::kBytes),
+              line.size() > 3 ? std::optional<std::size_t>(3) : std::nullopt)
+        << line;
+  }
+}
+
+// A window's width falls short of its lines' by a column or two: above a part's width it is
+// taken that much up, below it as it is.
+TEST(TextParts, AWindowShowsAnotherWidthPlainlyApartFromThePartsAllowingItsShortfall) {
+  struct Case {
+    std::size_t shown;
+    std::size_t width;
+    bool apart;
+  };
+  for (const Case c : {Case{79, 72, true}, Case{78, 72, true}, Case{77, 72, false},
+                       Case{64, 72, true}, Case{65, 72, false}, Case{1, 0, true}, Case{0, 72, true},
+                       Case{108, 100, true}, Case{107, 100, false}}) {
+    EXPECT_EQ(ShowsWidthApart(c.shown, c.width), c.apart) << c.shown << " against " << c.width;
+  }
 }
 
 // A second book appended far past the lines the analysis reads, wrapped at another width: it is
@@ -247,6 +272,78 @@ TEST(TextParts, APartFarIntoTheTextIsFoundWhereItBegins) {
     EXPECT_EQ(part.conventions.layout, Layout::kBlank);
     EXPECT_EQ(part.conventions.width, 70u);
   }
+}
+
+// Past the lines the analysis reads, a part whose first window shows it a column or two short
+// of its width, or falls on a table that shows no width (found only by the window after): it is
+// found where it begins, at its heading, and comes out as it does alone, on one thread or three,
+// from the whole text or from pieces cut anywhere.
+TEST(TextParts, APartIsFoundWhereItBeginsWhateverItsFirstWindowShows) {
+  struct Case {
+    std::size_t first;
+    std::size_t second;
+    bool tableOverWindow;
+  };
+  for (const Case c : {Case{72, 80, false}, Case{60, 80, true}, Case{80, 64, true}}) {
+    SCOPED_TRACE(::testing::Message() << c.first << " then " << c.second
+                                      << (c.tableOverWindow ? ", a table over its window" : ""));
+    const auto [first, second] = testing::PartBeforeItsWindow(c.first, c.second, c.tableOverWindow);
+    const testing::TwoParts text = TwoPartText(first, second);
+    const std::string expected =
+        UnwrapText(first.wrapped) + "\nChapter Two\n\n" + UnwrapText(second.wrapped);
+    for (const std::size_t threads : {1u, 3u}) {
+      SCOPED_TRACE(::testing::Message() << threads << " threads");
+      StringSink sink;
+      const UnwrapReport report = Unwrap(text.wrapped, {}, sink, threads);
+      EXPECT_TRUE(sink.Text() == expected);
+      ASSERT_EQ(report.parts.size(), 2u);
+      EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
+      EXPECT_EQ(report.parts[1].start.line, text.secondLine);
+      EXPECT_EQ(report.parts[1].conventions.width, c.second);
+      for (const std::size_t pieceSize : {std::size_t{0}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(::testing::Message() << "pieces of " << pieceSize);
+        std::vector<TextPart> parts;
+        EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 40 + threads, parts, pieceSize) ==
+                    expected);
+        EXPECT_EQ(parts, report.parts);
+      }
+    }
+  }
+}
+
+// A manual page's way: paragraphs justified to 58 columns in a margin of 7, every full line at
+// the width, then a part wrapped at 70. The search after the justified part begins the new one
+// at its heading, not where the justified lines, which the wider band also holds, began.
+TEST(TextParts, ASearchAfterAJustifiedPartBeginsTheNextAtItsHeading) {
+  const std::string margin(7, ' ');
+  testing::WrapStyle style;
+  style.width = 58 - margin.size();
+  std::string text;
+  for (const std::string& paragraph : testing::RandomParagraphs(EnglishWords(), 120, 51)) {
+    const std::vector<std::string> lines = testing::GreedyWrap(paragraph, style);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      // Each gap widened by as many spaces as the line falls short, the first ones by one more;
+      // the last line stays.
+      const std::string& line = lines[i];
+      const auto gaps = static_cast<std::size_t>(std::count(line.begin(), line.end(), ' '));
+      const std::size_t missing = i + 1 < lines.size() && gaps > 0 ? style.width - line.size() : 0;
+      std::string justified;
+      std::size_t gap = 0;
+      for (const char c : line) {
+        justified += c;
+        if (c == ' ') {
+          justified.append(missing / gaps + (gap++ < missing % gaps ? 1 : 0), ' ');
+        }
+      }
+      text += margin + justified + "\n";
+    }
+    text += "\n";
+  }
+  const std::size_t heading = text.size();
+  text += "CHAPTER TWO\n\n" + FlushProse(EnglishWords(), 200, 52, 70).wrapped;
+  const std::vector<PartStart> starts = TextAnalyzer::StartsIn(text, 58, true);
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(starts.front().offset, heading);
 }
 
 // Far into the text, paragraphs on lines so long that the threads' parts give way to one
