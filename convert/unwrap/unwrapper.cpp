@@ -480,14 +480,15 @@ struct Unwrapper::State {
   // longer than any width, and it is the third held, so the first held line's break is decided.
   [[gnu::always_inline]] RunLine TakePlainLineOfRun(const SplitLine& line) {
     // Where words are dehyphenated, a line's final hyphen is held, which this path does not write.
-    if (count != 2 || nextLineStart - owned.begin >= plainSpan || options.dehyphenate ||
-        line.text.size() > LineSplitter::kLongestHeldLine) {
+    if (count != 2 || nextLineStart - owned.begin >= plainSpan || options.dehyphenate) {
       return RunLine::kNotDescribed;
     }
     HeldLine& next = Held(2);
     LineFeatures& features = next.features;
     if (!DescribePlainLine(line.text, scanner.Last(), reading, features)) {
-      return RunLine::kOther;
+      // A line too long to hold whole, which DescribePlainLine never takes, is taken in fragments.
+      return line.text.size() > LineSplitter::kLongestHeldLine ? RunLine::kNotDescribed
+                                                               : RunLine::kOther;
     }
     if (features.blank || features.trailingSpace) {
       return RunLine::kPlain;
