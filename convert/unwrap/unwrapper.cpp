@@ -17,6 +17,7 @@
 #include "convert/unwrap/full_plain_lines.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
+#include "convert/unwrap/piece_lines.h"
 #include "convert/unwrap/plain_breaks.h"
 #include "convert/unwrap/plain_lines.h"
 #include "convert/unwrap/repeated_lines.h"
@@ -433,7 +434,83 @@ struct Unwrapper::State {
       return TakeRepeatedLine(line);
     }
     TakeOneLine(line);
+    if (line.inPiece) {
+      return TakeRestOfPiece(line.breakEnd) - line.breakEnd;
+    }
     return 0;
+  }
+
+  // Takes the lines of the piece from `from` on, after a line of the piece, as TakeLine would
+  // take them from the splitter; returns where it stopped, at the start of a line left to the
+  // splitter. So a piece's lines go without a return to the splitter's loop and its call a line,
+  // and the break after a plain line of prose is decided where the line is taken.
+  __attribute__((noinline)) std::size_t TakeRestOfPiece(std::size_t from) {
+    SplitLine line;
+    while (NextLineOfPiece(piece, from, scanner, line)) {
+      from = line.breakEnd;
+      if (NoteRepeat(line) && repeats > 3) {
+        from += TakeRepeatedLine(line);
+        continue;
+      }
+      switch (TakePlainLineOfRun(line)) {
+        case RunLine::kTaken:
+          break;
+        case RunLine::kNotDescribed:
+          TakeOneLine(line);
+          break;
+        case RunLine::kPlain:
+          TakeDescribedLine(line, true);
+          break;
+        case RunLine::kOther:
+          TakeDescribedLine(line, false);
+          break;
+      }
+    }
+    return from;
+  }
+
+  // What TakePlainLineOfRun did with a line: took it, or left it to TakeOneLine, or described it,
+  // as a plain line or not, and left the rest to TakeDescribedLine.
+  enum class RunLine : std::uint8_t { kTaken, kNotDescribed, kPlain, kOther };
+
+  // TakeWholeLineInPiece for a whole line of the piece, where two lines are held, that is owned
+  // and not where the state is kept, and that DescribePlainLine takes, neither blank nor ending in
+  // spaces or tabs, where words are not dehyphenated. What TakeWholeLineInPiece then does, less
+  // its tests for the other lines: it is owned, it holds no hyphen and no blanks, its length is no
+  // longer than any width, and it is the third held, so the first held line's break is decided.
+  [[gnu::always_inline]] RunLine TakePlainLineOfRun(const SplitLine& line) {
+    // Where words are dehyphenated, a line's final hyphen is held, which this path does not write.
+    if (count != 2 || nextLineStart - owned.begin >= plainSpan || options.dehyphenate) {
+      return RunLine::kNotDescribed;
+    }
+    HeldLine& next = Held(2);
+    LineFeatures& features = next.features;
+    if (!DescribePlainLine(line.text, scanner.Last(), reading, features)) {
+      // A line too long to hold whole, which DescribePlainLine never takes, is taken in fragments.
+      return line.text.size() > LineSplitter::kLongestHeldLine ? RunLine::kNotDescribed
+                                                               : RunLine::kOther;
+    }
+    if (features.blank || features.trailingSpace) {
+      return RunLine::kPlain;
+    }
+    lineOwned = true;
+    nextLineStart = pieceStart + line.breakEnd;
+    ++breaks[static_cast<std::size_t>(line.end)];
+    count = 3;
+    next.owned = true;
+    next.end = line.end;
+    next.textWritten = false;
+    next.hyphenHeld = false;
+    next.inPiece = true;
+    next.offset = line.offset;
+    next.textSize = line.text.size();
+    next.breakEnd = line.breakEnd;
+    next.plain = true;
+    next.heldBlanks = 0;
+    tracker.Track(features);
+    ReadAfterPrevious(features);
+    Resolve(3);
+    return RunLine::kTaken;
   }
 
   // The line last taken, if it lay in the piece and was short enough to compare: where it began
@@ -542,6 +619,18 @@ struct Unwrapper::State {
   // line starts there; its text stays in the piece until it is written or the piece ends, so
   // neither `text` nor a copy is kept.
   __attribute__((noinline)) void TakeWholeLineInPiece(const SplitLine& line) {
+    TakeWholeLine<false>(line, false);
+  }
+  // The same for a line that TakePlainLineOfRun described into the slot it takes, as a plain line
+  // or not, and left.
+  __attribute__((noinline)) void TakeDescribedLine(const SplitLine& line, bool plain) {
+    TakeWholeLine<true>(line, plain);
+  }
+
+  // TakeWholeLineInPiece's work; where `described`, its features are in the slot and `plainLine`
+  // tells whether DescribePlainLine took it.
+  template <bool described>
+  [[gnu::always_inline]] void TakeWholeLine(const SplitLine& line, bool plainLine) {
     // One comparison: a line before the start wraps to far past the span.
     if (nextLineStart - owned.begin < plainSpan) {
       lineOwned = true;
@@ -566,8 +655,11 @@ struct Unwrapper::State {
     next.textSize = line.text.size();
     next.breakEnd = line.breakEnd;
     LineFeatures& features = next.features;
-    const bool plain = scanner.Last().begin == line.offset &&
-                       DescribePlainLine(line.text, scanner.Last(), reading, features);
+    bool plain = plainLine;
+    if constexpr (!described) {
+      plain = scanner.Last().begin == line.offset &&
+              DescribePlainLine(line.text, scanner.Last(), reading, features);
+    }
     if (!plain) {
       DescribeOtherLine(line.text, line, features);
     }
@@ -728,7 +820,7 @@ void Unwrapper::Feed(std::string_view piece, ByteSink& sink) {
   s.fed += piece.size();
   s.runBegin = s.runEnd = 0;
   s.scanner.Reset(piece);
-  ScannedBreaks breaks{s.scanner, piece.data(), piece.size()};
+  PieceBreaks breaks{s.scanner, piece.data(), piece.size()};
   s.splitter.Feed(
       piece, [&s](const SplitLine& line) { return s.TakeLine(line); }, breaks);
   s.EndPiece();

@@ -562,6 +562,49 @@ TEST(UnwrapProperties, RunsOfALineRepeatedGiveTheModelsOutput) {
   }
 }
 
+// Paragraphs of plain lines, whose lines a piece holds are taken in a run of their own: with each
+// kind of break, a line now and then that ends in blanks, lines that begin a piece, end it or lie
+// across two, a CR as a piece's last byte; so the run's lines are held to the lines taken one at a
+// time from the splitter and to the model.
+TEST(UnwrapProperties, ParagraphsOfPlainLinesGiveTheModelsOutputWhereverThePiecesEnd) {
+  std::mt19937 random(31);
+  for (const std::string_view lineBreak : {"\n", "\r\n", "\r"}) {
+    for (const bool russian : {false, true}) {
+      WrapStyle style;
+      style.width = 30 + random() % 40;
+      style.breakOnHyphens = true;
+      std::string text =
+          WrapText(testing::RandomParagraphs(
+                       russian ? testing::RussianWords() : testing::EnglishWords(), 6, random()),
+                   style, russian ? Paragraphs::kIndented : Paragraphs::kBlankLines, lineBreak);
+      for (std::size_t at = text.find(lineBreak); at != std::string::npos;
+           at = text.find(lineBreak, at + 4)) {
+        if (random() % 7 == 0) {
+          text.insert(at, random() % 2 == 0 ? " " : "  \t");
+        }
+      }
+      for (const UnwrapOptions& options :
+           {UnwrapOptions{}, UnwrapOptions(Options().Dehyphenate().Width(style.width)),
+            UnwrapOptions(Options().Eol(EolChoice::kLf))}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "breaks " << ::testing::PrintToString(std::string(lineBreak))
+                     << (russian ? ", Russian" : ", English"));
+        CheckEveryProperty(text, options, random);
+        const std::string whole = UnwrapWhole(text, options);
+        const TextConventions conventions = AnalyzeText(text, options);
+        for (std::size_t piece = 40; piece < 130; ++piece) {
+          // Fed straight to one Unwrapper, whose pieces end anywhere, between CR and LF too.
+          StringSink sink;
+          Unwrapper unwrapper(conventions, options);
+          ForEachPiece(text, {piece}, [&](std::string_view bytes) { unwrapper.Feed(bytes, sink); });
+          unwrapper.Finish(sink);
+          ASSERT_EQ(sink.Text(), whole) << "pieces of " << piece;
+        }
+      }
+    }
+  }
+}
+
 // A line without a break as long as a whole book, in one piece and in pieces.
 TEST(UnwrapProperties, AHugeLineWithoutABreakIsCopied) {
   constexpr std::size_t kSize = kSanitized ? 8 << 20 : 100 << 20;
