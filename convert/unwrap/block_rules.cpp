@@ -128,12 +128,16 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   }
   // A browser cuts a preformatted line longer than its width at the width, mid-word, and sets
   // the rest at the start of the next line. A line that ends a sentence there, before one that
-  // opens another, most likely ended so.
+  // opens another, most likely ended so; so did a listing's numbered line before the next one,
+  // and a field before the next field ("Maintainer: ..." over "Build-Depends: ...").
   const std::size_t cut = conventions.cutWidth;
   const bool sentenceEnds = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
+  const bool numbered = a.leadingNumber != 0 && b.leadingNumber == a.leadingNumber + 1;
+  const bool fields = a.opensWithLabel && b.opensWithLabel;
   const bool restOfCut = cut != 0 && b.length <= cut && b.indent == 0 && !b.listItem &&
                          !a.trailingSpace && !a.separator && !b.separator && !sentenceEnds &&
-                         conventions.markup != Markup::kMarkdown && !conventions.flowed;
+                         !numbered && !fields && conventions.markup != Markup::kMarkdown &&
+                         !conventions.flowed;
   if (restOfCut && a.length == cut) {
     return BlockVerdict::kCutGoesOn;
   }
@@ -175,9 +179,8 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   // A field of a list of options or settings opens with its label, beside another such field.
   const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
   // One link after another, as a table of contents or a bar of links lists them; one numbered
-  // line after another, as a listing of a program numbers them.
+  // line after another, as a listing of a program numbers them (`numbered`, above).
   const bool links = a.opensWithLink && b.opensWithLink;
-  const bool numbered = a.leadingNumber != 0 && b.leadingNumber == a.leadingNumber + 1;
   // A converter that wraps every line wraps the rows of tables too; where a hard break ends each
   // row, the row goes on to the line that ends in one, and otherwise what follows a row without
   // a cell of its own is the rest of it.

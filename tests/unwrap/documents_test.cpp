@@ -571,6 +571,39 @@ TEST(Documents, LinesCutPastAMarginsEdgeJoinWhole) {
   EXPECT_TRUE(joined.ends_with("\n\n" + whole)) << joined;
 }
 
+// Lynx wraps its flush prose three columns short of its full width and the prose of its margins
+// three more, and cuts its preformatted lines at the full width: where the flush lines hold most of
+// the prose, the width is read at their edge and the cut lies only three columns past it. The rest
+// of each cut line joins it whole; a listing's numbered line and a field that happen to end at the
+// cut stay before the next one.
+TEST(Documents, LinesCutJustPastTheFlushEdgeJoinWhole) {
+  testing::WrapStyle flush;
+  flush.width = 57;
+  std::string text;
+  const std::vector<std::string> paragraphs =
+      testing::RandomParagraphs(testing::EnglishWords(), 12, 7);
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    for (const std::string& line : i % 3 == 0
+                                       ? testing::WrapInMargin(paragraphs[i], 54, "   ", "   ")
+                                       : testing::GreedyWrap(paragraphs[i], flush)) {
+      text += line + "\n";
+    }
+    text += "\n";
+  }
+  std::string whole;
+  for (int line = 0; line < 6; ++line) {
+    const std::string listing = "keeper-" + std::to_string(line + 10) +
+                                ": info: unpacking the-lamps_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    text += listing.substr(0, 60) + "\n" + listing.substr(60) + "\n";
+    whole += listing + "\n";
+  }
+  const std::string ended =
+      "12  the keeper climbed the stairs every evening, and lit the\n13  lamp at the top\n"
+      "Maintainer: The Keeper of the Lamps <keeper@lamps.example.o>\nSection: lamps\n";
+  const std::string joined = UnwrapText(text + ended);
+  EXPECT_TRUE(joined.ends_with("\n\n" + whole + ended)) << joined;
+}
+
 // A browser cuts the preformatted lines it cannot wrap at its full width, and a column short of it
 // where the cut fell on a space: the lines of both lengths are passed over, and the width is the
 // edge below them where its prose wraps in its margin, though its list of links hides the width
