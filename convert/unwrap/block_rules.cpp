@@ -134,12 +134,18 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   const bool sentenceEnds = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
   const bool numbered = a.leadingNumber != 0 && b.leadingNumber == a.leadingNumber + 1;
   const bool fields = a.opensWithLabel && b.opensWithLabel;
-  const bool restOfCut = cut != 0 && b.length <= cut && b.indent == 0 && !b.listItem &&
-                         !a.trailingSpace && !a.separator && !b.separator && !sentenceEnds &&
-                         !numbered && !fields && conventions.markup != Markup::kMarkdown &&
-                         !conventions.flowed;
+  const bool cutRest = cut != 0 && b.length <= cut && !b.listItem && !a.trailingSpace &&
+                       !a.separator && !b.separator && !sentenceEnds && !numbered && !fields &&
+                       conventions.markup != Markup::kMarkdown && !conventions.flowed;
+  const bool restOfCut = cutRest && b.indent == 0;
   if (restOfCut && a.length == cut) {
     return BlockVerdict::kCutGoesOn;
+  }
+  // Where the column past the cut was a space, the browser set it at the start of the rest, which
+  // opens one column in and joins with one space; a field's own text goes on so too, and so do
+  // the lines of a block set one column in.
+  if (cutRest && b.indent == 1 && a.indent != 1 && a.length == cut && !a.opensWithLabel) {
+    return BlockVerdict::kSpaceAfterCut;
   }
   // Where the cut fell on a space, the browser dropped it: the line ends a column short, and the
   // rest, a sentence going on in lowercase, joins it with a space.

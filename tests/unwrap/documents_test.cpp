@@ -572,11 +572,9 @@ TEST(Documents, LinesCutPastAMarginsEdgeJoinWhole) {
 }
 
 // Lynx wraps its flush prose three columns short of its full width and the prose of its margins
-// three more, and cuts its preformatted lines at the full width: where the flush lines hold most of
-// the prose, the width is read at their edge and the cut lies only three columns past it. The rest
-// of each cut line joins it whole; a listing's numbered line and a field that happen to end at the
-// cut stay before the next one.
-TEST(Documents, LinesCutJustPastTheFlushEdgeJoinWhole) {
+// three more, and cuts its preformatted lines at the full width, 60 columns: most of the prose
+// flush, and six listing lines cut, with what they come to joined whole.
+std::pair<std::string, std::string> FlushProseBesideListingsCutJustPastIt() {
   testing::WrapStyle flush;
   flush.width = 57;
   std::string text;
@@ -597,11 +595,30 @@ TEST(Documents, LinesCutJustPastTheFlushEdgeJoinWhole) {
     text += listing.substr(0, 60) + "\n" + listing.substr(60) + "\n";
     whole += listing + "\n";
   }
+  return {text, whole};
+}
+
+// Where the flush lines hold most of the prose, the width is read at their edge and the cut lies
+// only three columns past it: the rest of each cut line joins it whole. A listing's numbered line
+// and a field that happen to end at the cut stay before the next one.
+TEST(Documents, LinesCutJustPastTheFlushEdgeJoinWhole) {
+  const auto [text, whole] = FlushProseBesideListingsCutJustPastIt();
   const std::string ended =
       "12  the keeper climbed the stairs every evening, and lit the\n13  lamp at the top\n"
       "Maintainer: The Keeper of the Lamps <keeper@lamps.example.o>\nSection: lamps\n";
   const std::string joined = UnwrapText(text + ended);
   EXPECT_TRUE(joined.ends_with("\n\n" + whole + ended)) << joined;
+}
+
+// Where the column past the cut is a space, the browser sets it at the start of the rest, one
+// column in: the rest joins with one space.
+TEST(Documents, TheRestOfACutBeforeASpaceJoinsWithOne) {
+  const auto [text, whole] = FlushProseBesideListingsCutJustPastIt();
+  const std::string listing =
+      "$ keeper --light-the-lamps --climb-the-stairs --each-evening --at-dusk";
+  const std::string joined =
+      UnwrapText(text + listing.substr(0, 60) + "\n" + listing.substr(60) + "\n");
+  EXPECT_TRUE(joined.ends_with("\n\n" + whole + listing + "\n")) << joined;
 }
 
 // A browser cuts the preformatted lines it cannot wrap at its full width, and a column short of it
