@@ -82,9 +82,18 @@ bool GoesOnUnderOutdentedLine(const LineFeatures& a, const LineFeatures& b,
 bool LastCellWrapped(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
                      const TextConventions& conventions) {
   constexpr std::uint8_t kWidestCellGap = 3;
+  // Where the row's middle cell is the last that fitted, one short link ("Title  [42]Home"), the
+  // last title went whole to the next line, under the row's start; text under the short cell
+  // ("[[Note]]  Note" over the note) is that cell's own. A browser sets its bars in its margin,
+  // no deeper.
+  constexpr std::size_t kLongestLinkCell = 16;
+  constexpr std::uint32_t kDeepestBar = 3;
+  const bool shortLastCell = a.wideGaps == 1 && a.columnStarts[0] != 0 &&
+                             a.length <= a.columnStarts[0] + kLongestLinkCell &&
+                             a.indent <= kDeepestBar && b.indent <= a.indent + 1;
   if (conventions.justified || conventions.markup == Markup::kMarkdown || a.widestGap < 2 ||
-      a.widestGap > kWidestCellGap || a.wideGaps < 2 || b.widestGap > 1 || b.listItem ||
-      b.indent < a.indent ||
+      a.widestGap > kWidestCellGap || (a.wideGaps < 2 && !shortLastCell) || b.widestGap > 1 ||
+      b.listItem || b.indent < a.indent ||
       (b.opening != Opening::kUppercase && b.opening != Opening::kLowercase) ||
       (after != nullptr && !after->blank && !after->separator)) {
     return false;

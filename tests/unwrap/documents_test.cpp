@@ -306,6 +306,14 @@ std::vector<DocumentCase> DocumentCases() {
        "   [5]Prev   The keeper's log of it  [6]\n   Next\n     ________________________________\n",
        "   [5]Prev   The keeper's log of it  [6] Next\n     ________________________________\n",
        width40},
+      // Where its middle cell, a short link, was the last that fitted, the last title went whole
+      // to the next line; text under the short cell of a row is that cell's own.
+      {"bar_of_links_goes_on_to_its_last_title_wrapped_whole",
+       "   The keeper's log of it  [3]Home\n   The new harbour\n\n"
+       "   [[Note]]  Note\n             The keeper climbed the stairs\n\n",
+       "   The keeper's log of it  [3]Home The new harbour\n\n"
+       "   [[Note]]  Note\n             The keeper climbed the stairs\n\n",
+       width40},
       {"bar_of_links_keeps_a_line_that_fitted_or_that_more_lines_follow",
        "   The log  [1]Home  The new\n   harbour\n\n   The keeper's log  [2]Home  The new\n"
        "   harbour\n   office\n",
