@@ -143,9 +143,14 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   const bool sentenceEnds = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
   const bool numbered = a.leadingNumber != 0 && b.leadingNumber == a.leadingNumber + 1;
   const bool fields = a.opensWithLabel && b.opensWithLabel;
+  // A program's line that opens as the line before it did ("# comment" under "# comment"), where
+  // a cut's rest opens inside a word.
+  const bool programLines =
+      a.programText && b.programText && a.opening == b.opening && b.opening == Opening::kOther;
   const bool cutRest = cut != 0 && b.length <= cut && !b.listItem && !a.trailingSpace &&
                        !a.separator && !b.separator && !sentenceEnds && !numbered && !fields &&
-                       conventions.markup != Markup::kMarkdown && !conventions.flowed;
+                       !programLines && conventions.markup != Markup::kMarkdown &&
+                       !conventions.flowed;
   const bool restOfCut = cutRest && b.indent == 0;
   if (restOfCut && a.length == cut) {
     return BlockVerdict::kCutGoesOn;

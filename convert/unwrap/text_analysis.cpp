@@ -114,6 +114,9 @@ struct TextAnalyzer::State {
   // Lines before a shorter line at the margin, by length: past the width, a wrapper
   // that cuts the lines it cannot wrap piles them up at the column where it cuts.
   std::array<std::uint32_t, kLongestCounted + 1> cutEnds{};
+  // The same with a program's lines counted too, which are cut as often as any but may also end
+  // together where their author wrapped them: read only where the others show no cut.
+  std::array<std::uint32_t, kLongestCounted + 1> cutEndsWithPrograms{};
   std::uint64_t hyphenBreaks = 0;
   // Every pair of lines that may be one paragraph, and those where a sentence ends at the break.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> pairs{};
@@ -406,8 +409,11 @@ struct TextAnalyzer::State {
     }
     CountBlockPair(a, b);
     if (a.quoteDepth == 0 && b.quoteDepth == 0 && b.length < a.length && b.indent == 0 &&
-        !b.listItem && !a.trailingSpace && !a.separator && !LaidOutByHand(a)) {
-      ++cutEnds[Bin(a.length, kLongestCounted)];
+        !b.listItem && !a.trailingSpace && !a.separator && a.widestGap < 3 && !a.tableRow) {
+      // A program's line its author elided ("...") at one length is no cut.
+      cutEndsWithPrograms[Bin(a.length, kLongestCounted)] +=
+          a.programText && a.closing == Closing::kSentenceEnd ? 0 : 1;
+      cutEnds[Bin(a.length, kLongestCounted)] += a.programText ? 0 : 1;
     }
     // An indented line that begins a paragraph: lines that follow it are not indented, and go on
     // with its sentence, and at least one more does. A line of a margin between lines that stand
@@ -1100,7 +1106,11 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
   }
   // Where the prose is set in a margin that wraps short of the text's width, a browser's cuts lie
   // a few columns past the margin's edge, and past the text's width, where its flush lines wrap.
-  found.cutWidth = CutWidthOf(s.cutEnds, found, s.marginContinuations > s.flushContinuations);
+  const bool proseInMargin = s.marginContinuations > s.flushContinuations;
+  found.cutWidth = CutWidthOf(s.cutEnds, found, proseInMargin);
+  if (found.cutWidth == 0) {
+    found.cutWidth = CutWidthOf(s.cutEndsWithPrograms, found, proseInMargin);
+  }
   // Soft breaks mark most lines, and few lines end in a space where their block ends.
   found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
                  (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;

@@ -526,6 +526,35 @@ TEST(Documents, ACutOnASpaceJoinsWithIt) {
       expected + "# keeper: the lamp is lit each evening at the foot of the stairs\n" + ended);
 }
 
+// A program's lines cut at the full width show the cut as any do, where no other lines show it:
+// each comment of a script joins its rest whole. A comment that happens to end at the cut stays
+// before the next comment, and so does a line its author elided there ("...").
+TEST(Documents, AProgramsLinesCutAtTheFullWidthJoinWhole) {
+  UnwrapOptions width40;
+  width40.width = 40;
+  std::string input =
+      "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n";
+  std::string expected =
+      "   the keeper climbed the stairs each evening before the sun went down.\n\n";
+  for (int line = 0; line < 6; ++line) {
+    const std::string comment = "# keeper-" + std::to_string(line) +
+                                ": unpacking the-lamp_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    input += comment.substr(0, 46) + "\n" + comment.substr(46) + "\n";
+    expected += comment + "\n";
+  }
+  const std::string ended =
+      "# the keeper climbed the stairs, lit the lamp,\n# and slept\n"
+      "$ keeper --light the-lamp --at-dusk --stair...\n$ keeper --sleep\n";
+  EXPECT_EQ(UnwrapText(input + ended, width40), expected + ended);
+  std::string elided =
+      "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n";
+  for (int line = 0; line < 6; ++line) {
+    elided +=
+        "$ keeper-" + std::to_string(line) + " --light the-lamp --at-dusk --sta...\noption.\n";
+  }
+  EXPECT_TRUE(UnwrapText(elided, width40).ends_with(elided.substr(elided.find("$ keeper-0"))));
+}
+
 // Beside prose set in a margin, as a browser sets it, two lines cut at one column past it show
 // where the browser cuts; beside prose at the flush margin they may end there by chance and stay.
 // A line that ends a sentence at that column, before a line that opens one, ended there.
