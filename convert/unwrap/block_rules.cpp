@@ -82,9 +82,18 @@ bool GoesOnUnderOutdentedLine(const LineFeatures& a, const LineFeatures& b,
 bool LastCellWrapped(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
                      const TextConventions& conventions) {
   constexpr std::uint8_t kWidestCellGap = 3;
+  // Where the row's middle cell is the last that fitted, one short link ("Title  [42]Home"), the
+  // last title went whole to the next line, under the row's start; text under the short cell
+  // ("[[Note]]  Note" over the note) is that cell's own. A browser sets its bars in its margin,
+  // no deeper.
+  constexpr std::size_t kLongestLinkCell = 16;
+  constexpr std::uint32_t kDeepestBar = 3;
+  const bool shortLastCell = a.wideGaps == 1 && a.columnStarts[0] != 0 &&
+                             a.length <= a.columnStarts[0] + kLongestLinkCell &&
+                             a.indent <= kDeepestBar && b.indent <= a.indent + 1;
   if (conventions.justified || conventions.markup == Markup::kMarkdown || a.widestGap < 2 ||
-      a.widestGap > kWidestCellGap || a.wideGaps < 2 || b.widestGap > 1 || b.listItem ||
-      b.indent < a.indent ||
+      a.widestGap > kWidestCellGap || (a.wideGaps < 2 && !shortLastCell) || b.widestGap > 1 ||
+      b.listItem || b.indent < a.indent ||
       (b.opening != Opening::kUppercase && b.opening != Opening::kLowercase) ||
       (after != nullptr && !after->blank && !after->separator)) {
     return false;
@@ -128,14 +137,29 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   }
   // A browser cuts a preformatted line longer than its width at the width, mid-word, and sets
   // the rest at the start of the next line. A line that ends a sentence there, before one that
-  // opens another, most likely ended so.
+  // opens another, most likely ended so; so did a listing's numbered line before the next one,
+  // and a field before the next field ("Maintainer: ..." over "Build-Depends: ...").
   const std::size_t cut = conventions.cutWidth;
   const bool sentenceEnds = a.closing == Closing::kSentenceEnd && OpensSentence(b.opening);
-  const bool restOfCut = cut != 0 && b.length <= cut && b.indent == 0 && !b.listItem &&
-                         !a.trailingSpace && !a.separator && !b.separator && !sentenceEnds &&
-                         conventions.markup != Markup::kMarkdown && !conventions.flowed;
+  const bool numbered = a.leadingNumber != 0 && b.leadingNumber == a.leadingNumber + 1;
+  const bool fields = a.opensWithLabel && b.opensWithLabel;
+  // A program's line that opens as the line before it did ("# comment" under "# comment"), where
+  // a cut's rest opens inside a word.
+  const bool programLines =
+      a.programText && b.programText && a.opening == b.opening && b.opening == Opening::kOther;
+  const bool cutRest = cut != 0 && b.length <= cut && !b.listItem && !a.trailingSpace &&
+                       !a.separator && !b.separator && !sentenceEnds && !numbered && !fields &&
+                       !programLines && conventions.markup != Markup::kMarkdown &&
+                       !conventions.flowed;
+  const bool restOfCut = cutRest && b.indent == 0;
   if (restOfCut && a.length == cut) {
     return BlockVerdict::kCutGoesOn;
+  }
+  // Where the column past the cut was a space, the browser set it at the start of the rest, which
+  // opens one column in and joins with one space; a field's own text goes on so too, and so do
+  // the lines of a block set one column in.
+  if (cutRest && b.indent == 1 && a.indent != 1 && a.length == cut && !a.opensWithLabel) {
+    return BlockVerdict::kSpaceAfterCut;
   }
   // Where the cut fell on a space, the browser dropped it: the line ends a column short, and the
   // rest, a sentence going on in lowercase, joins it with a space.
@@ -175,9 +199,8 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   // A field of a list of options or settings opens with its label, beside another such field.
   const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
   // One link after another, as a table of contents or a bar of links lists them; one numbered
-  // line after another, as a listing of a program numbers them.
+  // line after another, as a listing of a program numbers them (`numbered`, above).
   const bool links = a.opensWithLink && b.opensWithLink;
-  const bool numbered = a.leadingNumber != 0 && b.leadingNumber == a.leadingNumber + 1;
   // A converter that wraps every line wraps the rows of tables too; where a hard break ends each
   // row, the row goes on to the line that ends in one, and otherwise what follows a row without
   // a cell of its own is the rest of it.

@@ -16,7 +16,8 @@ enum class BlockVerdict {
   kProse,         // a break inside a block of prose, for the rules of paragraphs to decide
   kHangingProse,  // the same, `b` going on with the text of `a`'s list item or tag
   kRowGoesOn,     // `b` holds no cells: the rest of table row `a`, where the row was wrapped
-  kCutGoesOn      // `a` was cut where the wrapper cuts lines it cannot wrap: `b` is its rest
+  kCutGoesOn,     // `a` was cut where the wrapper cuts lines it cannot wrap: `b` is its rest
+  kSpaceAfterCut  // the same, the cut before a space, which opens `b`
 };
 
 // A paragraph set with its first line out hangs the rest of its lines this many columns in and

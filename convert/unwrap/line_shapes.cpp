@@ -45,9 +45,10 @@ bool IsPlainWord(std::string_view word) {
 }
 
 // A sentence that names a variable of make or the shell ("support the $(DESTDIR) variable")
-// rather than a line of a program: most of its words, and many, are words of letters.
+// rather than a line of a program: most of its words, and more than a few, are words of letters,
+// as on a line of prose wrapped narrow.
 bool ReadsAsProse(std::string_view content) {
-  constexpr std::size_t kFewestWords = 8;
+  constexpr std::size_t kFewestWords = 5;
   std::size_t words = 0;
   std::size_t plain = 0;
   for (std::size_t at = 0; at < content.size();) {

@@ -114,6 +114,9 @@ struct TextAnalyzer::State {
   // Lines before a shorter line at the margin, by length: past the width, a wrapper
   // that cuts the lines it cannot wrap piles them up at the column where it cuts.
   std::array<std::uint32_t, kLongestCounted + 1> cutEnds{};
+  // The same with a program's lines counted too, which are cut as often as any but may also end
+  // together where their author wrapped them: read only where the others show no cut.
+  std::array<std::uint32_t, kLongestCounted + 1> cutEndsWithPrograms{};
   std::uint64_t hyphenBreaks = 0;
   // Every pair of lines that may be one paragraph, and those where a sentence ends at the break.
   std::array<std::array<std::uint32_t, kPairWords>, kPairLengths> pairs{};
@@ -406,8 +409,11 @@ struct TextAnalyzer::State {
     }
     CountBlockPair(a, b);
     if (a.quoteDepth == 0 && b.quoteDepth == 0 && b.length < a.length && b.indent == 0 &&
-        !b.listItem && !a.trailingSpace && !a.separator && !LaidOutByHand(a)) {
-      ++cutEnds[Bin(a.length, kLongestCounted)];
+        !b.listItem && !a.trailingSpace && !a.separator && a.widestGap < 3 && !a.tableRow) {
+      // A program's line its author elided ("...") at one length is no cut.
+      cutEndsWithPrograms[Bin(a.length, kLongestCounted)] +=
+          a.programText && a.closing == Closing::kSentenceEnd ? 0 : 1;
+      cutEnds[Bin(a.length, kLongestCounted)] += a.programText ? 0 : 1;
     }
     // An indented line that begins a paragraph: lines that follow it are not indented, and go on
     // with its sentence, and at least one more does. A line of a margin between lines that stand
@@ -717,37 +723,68 @@ bool ParagraphsRunOnInBlocks(const std::array<std::uint32_t, kLongestCounted + 1
   return shortEnds >= kFewestRunOnEnds && shortEnds * 2 >= blankRuns;
 }
 
-// Where a wrapper cut the lines it could not wrap, past `width`: the one length a few columns past
-// it (a browser cuts at its full width, its prose wraps short of it) that more such lines end at
-// than at all the lengths around it, and at least a few; 0 where none is.
+// Where a wrapper cut the lines it could not wrap, past `width`: the one length `nearest` columns
+// past it or more (a browser cuts at its full width, its prose wraps short of it) that more such
+// lines end at than at all the lengths around it, and at least `fewest`; 0 where none is.
 std::size_t CutWidth(const std::array<std::uint32_t, kLongestCounted + 1>& cutEnds,
-                     std::size_t width, bool proseInMargin) {
+                     std::size_t width, std::size_t nearest, std::uint32_t fewest) {
+  const std::size_t farthest = width + width / 8 + 1;
+  // Lines of prose that wrap at a width of their own end over a few columns below it, each
+  // length about as often; cut lines pile up at one. Those past the width, where it was read
+  // short of its edge, are weighed against it too.
+  constexpr std::size_t kBelow = 4;
+  constexpr std::size_t kAbove = 8;
+  if (width == 0 || width + nearest > farthest || farthest + kAbove >= kLongestCounted) {
+    return 0;
+  }
+  std::size_t peak = width + nearest;
+  for (std::size_t length = peak; length <= farthest; ++length) {
+    peak = cutEnds[length] > cutEnds[peak] ? length : peak;
+  }
+  std::uint64_t around = 0;
+  for (std::size_t length = std::max(peak - kBelow, width + 1); length <= peak + kAbove; ++length) {
+    around += length == peak ? 0 : cutEnds[length];
+  }
+  return cutEnds[peak] >= fewest && cutEnds[peak] > around ? peak : 0;
+}
+
+// Lynx sets the prose of its margins this many columns short of its flush lines, and cuts its
+// preformatted lines as many columns past the flush lines' edge.
+constexpr std::size_t kMarginShortOfFlush = 3;
+constexpr std::size_t kNearestPastFlushEdge = 2;
+
+// Where a browser cut the lines it could not wrap: past the width of its prose, or, where its
+// margins wrap a few columns short of the flush lines (lynx's), past the flush lines' edge.
+std::size_t CutWidthOf(const std::array<std::uint32_t, kLongestCounted + 1>& cutEnds,
+                       const TextConventions& found, bool proseInMargin) {
   // A few columns past the width lines may still be the wrapper's own, where the width was read
   // short of its edge; a browser's margins on both sides put its cuts further out, but not far.
   constexpr std::size_t kNearest = 5;
-  const std::size_t nearest = width + kNearest;
-  const std::size_t farthest = width + width / 8 + 1;
-  // Lines of prose that wrap at a width of their own end over a few columns below it, each
-  // length about as often; cut lines pile up at one.
-  constexpr std::size_t kBelow = 4;
-  constexpr std::size_t kAbove = 8;
   // Where the prose is set in a margin, as a browser sets it, two lines cut at one column show
   // the edge; elsewhere lines end together past the width by chance more often.
   constexpr std::uint32_t kFewestCuts = 5;
   constexpr std::uint32_t kFewestCutsBesideMargin = 2;
   const std::uint32_t fewest = proseInMargin ? kFewestCutsBesideMargin : kFewestCuts;
-  if (width == 0 || nearest > farthest || farthest + kAbove >= kLongestCounted) {
-    return 0;
+  std::size_t proseWidth = found.width;
+  for (const std::uint16_t margin : found.marginWidths) {
+    proseWidth =
+        proseInMargin && margin > 0 ? std::min<std::size_t>(proseWidth, margin) : proseWidth;
   }
-  std::size_t peak = nearest;
-  for (std::size_t length = nearest; length <= farthest; ++length) {
-    peak = cutEnds[length] > cutEnds[peak] ? length : peak;
+  const std::size_t marginCut = CutWidth(cutEnds, proseWidth, kNearest, fewest);
+  if (marginCut > found.width) {
+    return marginCut;
   }
-  std::uint64_t around = 0;
-  for (std::size_t length = peak - kBelow; length <= peak + kAbove; ++length) {
-    around += length == peak ? 0 : cutEnds[length];
-  }
-  return cutEnds[peak] >= fewest && cutEnds[peak] > around ? peak : 0;
+  // A browser that sets its margins' prose a few columns short of its flush lines cuts its
+  // preformatted lines as far past the flush lines' edge, which the width is then read at: the
+  // cut lies a few columns out, and the many lines it cut show it.
+  const std::size_t width = found.width;
+  const bool flushEdge = std::any_of(found.marginWidths.begin(), found.marginWidths.end(),
+                                     [width](std::uint16_t margin) {
+                                       return margin > 0 && margin + kMarginShortOfFlush <= width;
+                                     });
+  const std::size_t nearCut =
+      flushEdge ? CutWidth(cutEnds, width, kNearestPastFlushEdge, kFewestCuts) : 0;
+  return nearCut != 0 ? nearCut : CutWidth(cutEnds, width, kNearest, fewest);
 }
 
 // The slack that all but 3 % of the early breaks of these pairs stay within, up to `widest`.
@@ -1071,14 +1108,10 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
   // Where the prose is set in a margin that wraps short of the text's width, a browser's cuts lie
   // a few columns past the margin's edge, and past the text's width, where its flush lines wrap.
   const bool proseInMargin = s.marginContinuations > s.flushContinuations;
-  std::size_t proseWidth = found.width;
-  for (const std::uint16_t margin : found.marginWidths) {
-    proseWidth =
-        proseInMargin && margin > 0 ? std::min<std::size_t>(proseWidth, margin) : proseWidth;
+  found.cutWidth = CutWidthOf(s.cutEnds, found, proseInMargin);
+  if (found.cutWidth == 0) {
+    found.cutWidth = CutWidthOf(s.cutEndsWithPrograms, found, proseInMargin);
   }
-  const std::size_t marginCut = CutWidth(s.cutEnds, proseWidth, proseInMargin);
-  found.cutWidth =
-      marginCut > found.width ? marginCut : CutWidth(s.cutEnds, found.width, proseInMargin);
   // Soft breaks mark most lines, and few lines end in a space where their block ends.
   found.flowed = s.softBreaks >= 5 && s.softBreaks * 10 >= s.nonBlank * 3 &&
                  (s.spaceEnds - s.softBreaks) * 4 <= s.softBreaks;

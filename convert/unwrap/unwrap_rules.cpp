@@ -407,6 +407,9 @@ BreakDecision DecideByVerdict(const BreakContext& context, BlockVerdict verdict,
   if (verdict == BlockVerdict::kCutGoesOn) {
     return BreakDecision::kJoinWithoutSpace;
   }
+  if (verdict == BlockVerdict::kSpaceAfterCut) {
+    return BreakDecision::kJoinWithSpace;
+  }
   if (verdict == BlockVerdict::kJoin) {
     return Joined(a, context.b, conventions, options);
   }

@@ -88,6 +88,12 @@ std::vector<DocumentCase> DocumentCases() {
       {"sentence_naming_a_variable_of_make_is_prose",
        "so we all be sure to keep it in $(DESTDIR)\nvariable of the keeper.\n",
        "so we all be sure to keep it in $(DESTDIR) variable of the keeper.\n", width44},
+      {"short_line_naming_a_variable_is_prose",
+       "the keeper used it in place of ${Source}\nfor the lamps of the harbour.\n",
+       "the keeper used it in place of ${Source} for the lamps of the harbour.\n", width40},
+      {"program_line_naming_variables_keeps_its_break",
+       "install -m 755 ${srcdir}/lamp keeper\n${bindir}/the-lamp\n",
+       "install -m 755 ${srcdir}/lamp keeper\n${bindir}/the-lamp\n", width40},
       {"tagged_paragraph_joins_at_a_typesetters_hyphen",
        "   -b     print C-style escapes for charac\u2010\n          ters that are not graphic\n",
        "   -b     print C-style escapes for charac\u2010ters that are not graphic\n", width44},
@@ -299,6 +305,14 @@ std::vector<DocumentCase> DocumentCases() {
       {"header_bar_goes_on_to_its_wrapped_last_cell_above_the_rule",
        "   [5]Prev   The keeper's log of it  [6]\n   Next\n     ________________________________\n",
        "   [5]Prev   The keeper's log of it  [6] Next\n     ________________________________\n",
+       width40},
+      // Where its middle cell, a short link, was the last that fitted, the last title went whole
+      // to the next line; text under the short cell of a row is that cell's own.
+      {"bar_of_links_goes_on_to_its_last_title_wrapped_whole",
+       "   The keeper's log of it  [3]Home\n   The new harbour\n\n"
+       "   [[Note]]  Note\n             The keeper climbed the stairs\n\n",
+       "   The keeper's log of it  [3]Home The new harbour\n\n"
+       "   [[Note]]  Note\n             The keeper climbed the stairs\n\n",
        width40},
       {"bar_of_links_keeps_a_line_that_fitted_or_that_more_lines_follow",
        "   The log  [1]Home  The new\n   harbour\n\n   The keeper's log  [2]Home  The new\n"
@@ -512,6 +526,35 @@ TEST(Documents, ACutOnASpaceJoinsWithIt) {
       expected + "# keeper: the lamp is lit each evening at the foot of the stairs\n" + ended);
 }
 
+// A program's lines cut at the full width show the cut as any do, where no other lines show it:
+// each comment of a script joins its rest whole. A comment that happens to end at the cut stays
+// before the next comment, and so does a line its author elided there ("...").
+TEST(Documents, AProgramsLinesCutAtTheFullWidthJoinWhole) {
+  UnwrapOptions width40;
+  width40.width = 40;
+  std::string input =
+      "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n";
+  std::string expected =
+      "   the keeper climbed the stairs each evening before the sun went down.\n\n";
+  for (int line = 0; line < 6; ++line) {
+    const std::string comment = "# keeper-" + std::to_string(line) +
+                                ": unpacking the-lamp_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    input += comment.substr(0, 46) + "\n" + comment.substr(46) + "\n";
+    expected += comment + "\n";
+  }
+  const std::string ended =
+      "# the keeper climbed the stairs, lit the lamp,\n# and slept\n"
+      "$ keeper --light the-lamp --at-dusk --stair...\n$ keeper --sleep\n";
+  EXPECT_EQ(UnwrapText(input + ended, width40), expected + ended);
+  std::string elided =
+      "   the keeper climbed the stairs each\n   evening before the sun went down.\n\n";
+  for (int line = 0; line < 6; ++line) {
+    elided +=
+        "$ keeper-" + std::to_string(line) + " --light the-lamp --at-dusk --sta...\noption.\n";
+  }
+  EXPECT_TRUE(UnwrapText(elided, width40).ends_with(elided.substr(elided.find("$ keeper-0"))));
+}
+
 // Beside prose set in a margin, as a browser sets it, two lines cut at one column past it show
 // where the browser cuts; beside prose at the flush margin they may end there by chance and stay.
 // A line that ends a sentence at that column, before a line that opens one, ended there.
@@ -569,6 +612,56 @@ TEST(Documents, LinesCutPastAMarginsEdgeJoinWhole) {
   }
   const std::string joined = UnwrapText(text);
   EXPECT_TRUE(joined.ends_with("\n\n" + whole)) << joined;
+}
+
+// Lynx wraps its flush prose three columns short of its full width and the prose of its margins
+// three more, and cuts its preformatted lines at the full width, 60 columns: most of the prose
+// flush, and six listing lines cut, with what they come to joined whole.
+std::pair<std::string, std::string> FlushProseBesideListingsCutJustPastIt() {
+  testing::WrapStyle flush;
+  flush.width = 57;
+  std::string text;
+  const std::vector<std::string> paragraphs =
+      testing::RandomParagraphs(testing::EnglishWords(), 12, 7);
+  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+    for (const std::string& line : i % 3 == 0
+                                       ? testing::WrapInMargin(paragraphs[i], 54, "   ", "   ")
+                                       : testing::GreedyWrap(paragraphs[i], flush)) {
+      text += line + "\n";
+    }
+    text += "\n";
+  }
+  std::string whole;
+  for (int line = 0; line < 6; ++line) {
+    const std::string listing = "keeper-" + std::to_string(line + 10) +
+                                ": info: unpacking the-lamps_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
+    text += listing.substr(0, 60) + "\n" + listing.substr(60) + "\n";
+    whole += listing + "\n";
+  }
+  return {text, whole};
+}
+
+// Where the flush lines hold most of the prose, the width is read at their edge and the cut lies
+// only three columns past it: the rest of each cut line joins it whole. A listing's numbered line
+// and a field that happen to end at the cut stay before the next one.
+TEST(Documents, LinesCutJustPastTheFlushEdgeJoinWhole) {
+  const auto [text, whole] = FlushProseBesideListingsCutJustPastIt();
+  const std::string ended =
+      "12  the keeper climbed the stairs every evening, and lit the\n13  lamp at the top\n"
+      "Maintainer: The Keeper of the Lamps <keeper@lamps.example.o>\nSection: lamps\n";
+  const std::string joined = UnwrapText(text + ended);
+  EXPECT_TRUE(joined.ends_with("\n\n" + whole + ended)) << joined;
+}
+
+// Where the column past the cut is a space, the browser sets it at the start of the rest, one
+// column in: the rest joins with one space.
+TEST(Documents, TheRestOfACutBeforeASpaceJoinsWithOne) {
+  const auto [text, whole] = FlushProseBesideListingsCutJustPastIt();
+  const std::string listing =
+      "$ keeper --light-the-lamps --climb-the-stairs --each-evening --at-dusk";
+  const std::string joined =
+      UnwrapText(text + listing.substr(0, 60) + "\n" + listing.substr(60) + "\n");
+  EXPECT_TRUE(joined.ends_with("\n\n" + whole + listing + "\n")) << joined;
 }
 
 // A browser cuts the preformatted lines it cannot wrap at its full width, and a column short of it
