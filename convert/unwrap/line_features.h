@@ -132,6 +132,8 @@ struct LineReading {
   // Whether `lastWord` is read: the analysis reads it, and the rules only where the text's wrapper
   // cuts long words; elsewhere it stays 0, a search of every line's end saved.
   bool lastWords = true;
+
+  bool operator==(const LineReading&) const = default;
 };
 
 // The reading of the lines of a text with these conventions.

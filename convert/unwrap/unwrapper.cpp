@@ -84,7 +84,8 @@ std::uint64_t PlainSpan(const OwnedLines& owned) {
 }  // namespace
 
 struct Unwrapper::State {
-  State(const TextConventions& found, const UnwrapOptions& chosen, const OwnedLines& lines)
+  State(const TextConventions& found, const UnwrapOptions& chosen, const OwnedLines& lines,
+        DescribedLines* lent)
       : conventions(found),
         reading(ReadingOf(found)),
         options(chosen),
@@ -92,7 +93,11 @@ struct Unwrapper::State {
         owned(lines),
         firstLine(lines.textStart),
         plainBreaksAreProse(PlainBreaksAreProse(found)),
-        scanner(reading.countChars, reading.script == Script::kUtf8) {}
+        scanner(reading.countChars, reading.script == Script::kUtf8),
+        ownDescribedLines(lent != nullptr ? nullptr : std::make_unique<DescribedLines>()),
+        describedLines(lent != nullptr ? *lent : *ownDescribedLines) {
+    describedLines.ReadAs(reading);
+  }
 
   TextConventions conventions;
   LineReading reading;
@@ -111,7 +116,9 @@ struct Unwrapper::State {
   bool firstLine = true;
   bool plainBreaksAreProse;
   LineScanner scanner;  // of the piece being fed
-  DescribedLines describedLines;
+  // The lines described before: the caller's, kept across the parts of a text, or this one's own.
+  std::unique_ptr<DescribedLines> ownDescribedLines;
+  DescribedLines& describedLines;
 
   // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
   // its text written. The slot before `first` keeps the line before them, whose break is decided.
@@ -714,9 +721,9 @@ void CheckUnwrappable(const TextConventions& conventions) {
 }
 
 Unwrapper::Unwrapper(const TextConventions& conventions, const UnwrapOptions& options,
-                     const OwnedLines& owned)
-    : state_(
-          (CheckUnwrappable(conventions), std::make_unique<State>(conventions, options, owned))) {}
+                     const OwnedLines& owned, DescribedLines* described)
+    : state_((CheckUnwrappable(conventions),
+              std::make_unique<State>(conventions, options, owned, described))) {}
 
 Unwrapper::~Unwrapper() = default;
 
