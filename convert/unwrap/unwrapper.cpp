@@ -361,7 +361,7 @@ struct Unwrapper::State {
   __attribute__((noinline)) void DescribeOtherLine(std::string_view text, const SplitLine& line,
                                                    LineFeatures& features) {
     const bool scanned = Scanned(line);
-    if (!scanned || !DescribeStarredItem(text, scanner.Last(), reading, features)) {
+    if (!scanned || !DescribeIfStarredItem(text, scanner.Last(), reading, features)) {
       DescribeInFull(text, scanned, features);
     }
     // Markdown sets a block quote inside a list item in to the item's text, past the margin.
