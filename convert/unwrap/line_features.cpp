@@ -498,7 +498,10 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
       break;
     }
   }
-  const std::size_t listMarker = ListMarkerBytes(content, reader, columns > 0);
+  // Most lines open with a letter, and of the list markers only "x)" and an indented "o" do.
+  const bool markerless = IsLetter(first) && (content.size() < 2 || content[1] != ')') &&
+                          !(columns > 0 && content[0] == 'o');
+  const std::size_t listMarker = markerless ? 0 : ListMarkerBytes(content, reader, columns > 0);
   features.listItem = listMarker > 0;
   ReadLineShape(content, reader, columns, countChars, listMarker, features);
   features.markdownListItem = !features.separator && OpensMarkdownListItem(content);
@@ -515,10 +518,14 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
     features.closing = ClosingOf(reader, content);
     features.endsWithOpeningMark = EndsWithOpeningMark(reader, content);
   }
-  // An ellipsis opens a line as often as it goes on from the word before it.
+  // An ellipsis opens a line as often as it goes on from the word before it. IsClosingMark reads
+  // the first character's kind first, as `first` is: most lines open with no mark.
+  const bool mayClose = first == CharKind::kCloseQuote || first == CharKind::kSentenceEnd ||
+                        first == CharKind::kComma;
   features.opensWithClosingMark =
-      IsClosingMark(reader, content, 0) && !content.starts_with("\xE2\x80\xA6");
-  features.allCaps = IsCapitalsHeadingEightAtOnce(reader, content);
+      mayClose && IsClosingMark(reader, content, 0) && !content.starts_with("\xE2\x80\xA6");
+  // The capitals are read from the first character, and a lowercase one ends them.
+  features.allCaps = first != CharKind::kLower && IsCapitalsHeadingEightAtOnce(reader, content);
 }
 
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars) {
