@@ -190,12 +190,21 @@ struct Unwrapper::State {
   // Writes `bytes` `times` times over, a few kilobytes at a call.
   void EmitRepeated(std::string_view bytes, std::size_t times) {
     Flush();
+    if (bytes.empty() || times == 0) {
+      return;
+    }
     constexpr std::size_t kBatch = 4096;
     const std::size_t perBatch = std::max<std::size_t>(1, kBatch / bytes.size());
+    // The batch doubled, then topped up from itself: a few copies rather than one a line, which
+    // for lines of a byte or two were thousands.
+    const std::size_t batchSize = std::min(perBatch, times) * bytes.size();
     std::string batch;
-    for (std::size_t i = 0; i < std::min(perBatch, times); ++i) {
-      batch += bytes;
+    batch.reserve(batchSize);
+    batch += bytes;
+    while (batch.size() * 2 <= batchSize) {
+      batch.append(batch.data(), batch.size());  // within the room reserved: no move
     }
+    batch.append(batch.data(), batchSize - batch.size());
     for (; times >= perBatch; times -= perBatch) {
       sink->Put(batch);
     }
