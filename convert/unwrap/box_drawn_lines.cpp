@@ -61,7 +61,10 @@ void ReadBoxDrawnShape(std::string_view content, std::uint32_t indent, bool coun
   features.tableRow = true;
   features.widestGap = static_cast<std::uint8_t>(std::min<std::size_t>(drawn.widestGap, 255));
   features.wideGaps = static_cast<std::uint8_t>(std::min<std::size_t>(drawn.wideGaps, 255));
-  const std::size_t textStart = drawn.widestGap >= 2 ? TagTextStart(content) : 0;
+  // The first word is the character of box drawing, and a space follows it: a tag's gap needs a
+  // second blank after it.
+  const std::size_t textStart =
+      drawn.widestGap >= 2 && content[kBoxDrawingBytes + 1] == ' ' ? TagTextStart(content) : 0;
   if (textStart > 0 && textStart < content.size()) {
     const std::string_view tag = content.substr(0, textStart);
     features.hangIndent =
@@ -91,7 +94,9 @@ bool DescribeBoxDrawnLine(std::string_view line, const LineScan& scan, const Lin
   }
   const std::string_view content = line.substr(start, end - start);
   const std::size_t wordEnd = std::min(scan.firstSpace - scan.textStart, content.size());
-  if (std::memchr(content.data(), '-', wordEnd) != nullptr) {
+  // A character of box drawing holds no hyphen, and most first words are that character alone.
+  if (wordEnd > kBoxDrawingBytes &&
+      std::memchr(content.data() + kBoxDrawingBytes, '-', wordEnd - kBoxDrawingBytes) != nullptr) {
     return false;
   }
   const bool countChars = reading.countChars;
@@ -107,13 +112,17 @@ bool DescribeBoxDrawnLine(std::string_view line, const LineScan& scan, const Lin
         LastWordUnits(content, features.oneWord, features.firstWord, reading.countChars);
   }
   const CharReader reader(content, reading.script);
-  // A table's rows are read off the masks of their bytes, where that path takes them.
+  // A table's rows are read off the masks of their bytes, where that path takes them; their
+  // first cell opens after the box drawing and a space, most often with a lowercase letter, which
+  // tells the text is no capitals.
   if (const std::optional<ByteScan> drawn = ScanBoxDrawnText(content, countChars)) {
     ReadBoxDrawnShape(content, static_cast<std::uint32_t>(start), countChars, *drawn, features);
+    features.allCaps = !LowercaseLetterAt(content, kBoxDrawingBytes + 1, reading.script) &&
+                       IsCapitalsHeading(reader, content);
   } else {
     ReadLineShape(content, reader, static_cast<std::uint32_t>(start), countChars, 0, features);
+    features.allCaps = IsCapitalsHeading(reader, content);
   }
-  features.allCaps = IsCapitalsHeading(reader, content);
   return true;
 }
 

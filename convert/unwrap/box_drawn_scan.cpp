@@ -98,9 +98,10 @@ std::size_t BitsSet(std::uint64_t word) {
   return static_cast<std::size_t>((word * 0x0101010101010101) >> 56);
 }
 
+// Most column starts lie in a row's first 64 bytes.
 std::size_t BitsSet(Mask mask) {
-  return BitsSet(static_cast<std::uint64_t>(mask)) +
-         BitsSet(static_cast<std::uint64_t>(mask >> 64));
+  const auto high = static_cast<std::uint64_t>(mask >> 64);
+  return BitsSet(static_cast<std::uint64_t>(mask)) + (high != 0 ? BitsSet(high) : 0);
 }
 
 }  // namespace

@@ -38,6 +38,17 @@ std::uint64_t FingerprintOf(std::string_view line) {
 DescribedLines::DescribedLines() = default;
 DescribedLines::~DescribedLines() = default;
 
+void DescribedLines::ReadAs(const LineReading& reading) {
+  credit_ = std::max(credit_, kFirstCredit);
+  linesPassed_ = 0;
+  if (reading == reading_) {
+    return;
+  }
+  reading_ = reading;
+  slots_.reset();
+  sightings_.fill(0);
+}
+
 const LineFeatures* DescribedLines::Find(std::string_view line) {
   const std::uint64_t fingerprint = FingerprintOf(line);
   lastFingerprint_ = fingerprint;

@@ -26,6 +26,9 @@ class DescribedLines {
   DescribedLines(const DescribedLines&) = delete;
   DescribedLines& operator=(const DescribedLines&) = delete;
 
+  // An Unwrapper begins to describe lines by `reading`: those kept under another are dropped,
+  // and the look starts again with the credit a new one starts with, if it had less.
+  void ReadAs(const LineReading& reading);
   // Whether lines are looked up and kept now; while they are not, counts a line passed.
   bool Looking() {
     if (credit_ > 0) {
@@ -68,6 +71,7 @@ class DescribedLines {
   std::unique_ptr<Slots> slots_;  // made when a line comes the second time
   // The fingerprint of the last line that missed in each slot.
   std::array<std::uint64_t, std::size_t{1} << kSlotBits> sightings_{};
+  LineReading reading_;                // of the lines kept
   std::uint64_t lastFingerprint_ = 0;  // of the line Find looked for last
   std::uint32_t credit_ = kFirstCredit;
   std::uint32_t linesPassed_ = 0;  // while the look is stopped

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "convert/text/utf8.h"
 #include "convert/unwrap/character_kinds.h"
@@ -115,6 +116,27 @@ bool EndsWithOpeningMark(const CharReader& reader, std::string_view content) {
   }
   std::size_t length = 0;
   return IsOpeningMark(reader.Before(content.size(), length)) && afterBlank(length);
+}
+
+std::optional<Closing> ClosingOfLastAlone(const CharReader& reader, std::string_view content) {
+  const auto last = static_cast<unsigned char>(content.back());
+  if (last < 0x80) {
+    switch (AsciiKind(last)) {
+      case CharKind::kLower:
+      case CharKind::kUpper:
+      case CharKind::kDigit:
+        return Closing::kLetter;
+      case CharKind::kSentenceEnd:
+        return Closing::kSentenceEnd;
+      case CharKind::kComma:
+        return Closing::kComma;
+      default:
+        return std::nullopt;
+    }
+  }
+  const bool letter =
+      reader.IsUtf8() ? EndsWithUtf8Cyrillic(content, content.size()) : last >= 0xC0;
+  return letter ? std::optional<Closing>(Closing::kLetter) : std::nullopt;
 }
 
 Closing ClosingOf(const CharReader& reader, std::string_view content) {
@@ -388,8 +410,11 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   }
   const auto prefixColumns =
       static_cast<std::uint32_t>(start > marginBytes ? marginColumns + start - marginBytes : start);
-  std::uint32_t columns = 0;
-  // A browser may set a margin with no-break spaces too.
+  // Spaces first, eight at a time; a browser may set a margin with tabs and no-break spaces too,
+  // read a character at a time after them.
+  const std::size_t spaces = SpacesFrom(line.substr(0, end), start);
+  start += spaces;
+  auto columns = static_cast<std::uint32_t>(spaces);
   const CharReader lineReader(line.substr(0, end), reading.script);
   for (std::size_t blank = 0; start < end && (blank = BlankBytes(lineReader, start)) > 0;) {
     columns = line[start] == '\t' ? (columns / kTabStop + 1) * kTabStop : columns + 1;
@@ -473,7 +498,10 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
       break;
     }
   }
-  const std::size_t listMarker = ListMarkerBytes(content, reader, columns > 0);
+  // Most lines open with a letter, and of the list markers only "x)" and an indented "o" do.
+  const bool markerless = IsLetter(first) && (content.size() < 2 || content[1] != ')') &&
+                          !(columns > 0 && content[0] == 'o');
+  const std::size_t listMarker = markerless ? 0 : ListMarkerBytes(content, reader, columns > 0);
   features.listItem = listMarker > 0;
   ReadLineShape(content, reader, columns, countChars, listMarker, features);
   features.markdownListItem = !features.separator && OpensMarkdownListItem(content);
@@ -483,12 +511,21 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   const std::string_view linked = content.substr(link);
   features.sectionNumber =
       !linked.empty() && linked[0] >= '0' && linked[0] <= '9' && StartsSectionNumber(linked);
-  features.closing = ClosingOf(reader, content);
-  features.endsWithOpeningMark = EndsWithOpeningMark(reader, content);
-  // An ellipsis opens a line as often as it goes on from the word before it.
+  // Most lines end in a character that tells alone how they end, and that opens nothing.
+  if (const std::optional<Closing> alone = ClosingOfLastAlone(reader, content)) {
+    features.closing = *alone;
+  } else {
+    features.closing = ClosingOf(reader, content);
+    features.endsWithOpeningMark = EndsWithOpeningMark(reader, content);
+  }
+  // An ellipsis opens a line as often as it goes on from the word before it. IsClosingMark reads
+  // the first character's kind first, as `first` is: most lines open with no mark.
+  const bool mayClose = first == CharKind::kCloseQuote || first == CharKind::kSentenceEnd ||
+                        first == CharKind::kComma;
   features.opensWithClosingMark =
-      IsClosingMark(reader, content, 0) && !content.starts_with("\xE2\x80\xA6");
-  features.allCaps = IsCapitalsHeadingEightAtOnce(reader, content);
+      mayClose && IsClosingMark(reader, content, 0) && !content.starts_with("\xE2\x80\xA6");
+  // The capitals are read from the first character, and a lowercase one ends them.
+  features.allCaps = first != CharKind::kLower && IsCapitalsHeadingEightAtOnce(reader, content);
 }
 
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "convert/text/text_conventions.h"
@@ -132,6 +133,8 @@ struct LineReading {
   // Whether `lastWord` is read: the analysis reads it, and the rules only where the text's wrapper
   // cuts long words; elsewhere it stays 0, a search of every line's end saved.
   bool lastWords = true;
+
+  bool operator==(const LineReading&) const = default;
 };
 
 // The reading of the lines of a text with these conventions.
@@ -151,6 +154,13 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
                   std::size_t marginBytes = 0, std::uint32_t marginColumns = 0);
 // The same, returned; quoting prefixes of '>' are read.
 LineFeatures DescribeLine(std::string_view line, Script script, bool countChars);
+
+// How `content` ends where its last character alone tells it, as most lines end: a letter or
+// digit of ASCII or ". ! ? : , ;", or a Cyrillic letter (two bytes from 0xD0 or 0xD1 in UTF-8, a
+// byte from 0xC0 on in the code pages). None of them is a dash, pilcrow, slash, closing mark or
+// opening one, which ClosingOf and EndsWithOpeningMark read the characters before for, so their
+// kind decides as ClosingOf's last step reads it; nullopt for the others.
+std::optional<Closing> ClosingOfLastAlone(const CharReader& reader, std::string_view content);
 
 // Two of DescribeLine's readings of a line's text `content`, which begins and ends with other
 // than white space and which `reader` reads: how it ends, and whether it is short and in capitals

@@ -102,7 +102,7 @@ bool OpensMarkdownBlock(std::string_view content) {
       (hashes == std::string_view::npos || hashes == content.size() || content[hashes] == ' ')) {
     return true;
   }
-  if (ReadHtmlStart(content) == HtmlStart::kBlock) {
+  if (content[0] == '<' && ReadHtmlStart(content) == HtmlStart::kBlock) {
     return true;
   }
   if (content[0] == '[') {
@@ -248,7 +248,8 @@ void ReadLineShape(std::string_view content, const CharReader& reader, std::uint
   features.pictureAlone = content.starts_with("[[") && content.ends_with("]]") &&
                           content.find("]]") == content.size() - 2;
   features.markdownBlock = OpensMarkdownBlock(content);
-  const HtmlStart html = ReadHtmlStart(content);
+  // Every start of HTML opens with '<': most lines are told so without the call.
+  const HtmlStart html = content[0] == '<' ? ReadHtmlStart(content) : HtmlStart::kNone;
   features.opensHtml = html == HtmlStart::kBlock;
   features.htmlTagAlone = html == HtmlStart::kAloneTag;
   if (content[0] == '*') {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "convert/text/line_bounds.h"
+#include "convert/unwrap/described_lines.h"
 #include "convert/unwrap/unwrapper.h"
 #include "convert/unwrap/worker_pool.h"
 
@@ -52,8 +53,12 @@ struct ParallelUnwrapper::State {
 
   // The lines not written yet, after the lines of context before them.
   std::string pending;
-  std::size_t ownFrom = 0;           // where in `pending` the lines not written yet begin
-  std::uint64_t dropped = 0;         // bytes of the text before `pending`
+  std::size_t ownFrom = 0;    // where in `pending` the lines not written yet begin
+  std::uint64_t dropped = 0;  // bytes of the text before `pending`
+  // The lines described on the caller's thread (the seam, a round's first part, a part alone),
+  // kept from part to part: each part's Unwrapper would learn a document's rules, borders and
+  // lines of code again.
+  DescribedLines callerLines;
   std::unique_ptr<Unwrapper> alone;  // takes over where the lines are too long for parts
   bool mayGoAlone = true;
   // Where the lines to write begin in the first piece, after lines of context; whether that
@@ -71,6 +76,8 @@ struct ParallelUnwrapper::State {
     UnwrapStats stats;
     BlockState start;  // what the part started from
     BlockState end;    // what it leaves to the part after it
+    // The lines described by the parts run under this result, one at a time.
+    std::unique_ptr<DescribedLines> lines = std::make_unique<DescribedLines>();
   };
   std::vector<Part> parts;
   std::vector<PartResult> results;
@@ -89,11 +96,11 @@ struct ParallelUnwrapper::State {
   // Unwraps `part` from `start`; `end` receives what it leaves open where the next part's first
   // fed line begins.
   void RunPart(std::string_view view, const Part& part, bool atTextStart, const BlockState& start,
-               ByteSink& out, UnwrapStats& counts, BlockState& end) {
+               DescribedLines& described, ByteSink& out, UnwrapStats& counts, BlockState& end) {
     const OwnedLines owned{part.ownBegin - part.feedBegin, part.ownEnd - part.feedBegin,
                            atTextStart, start,
                            LinesBack(view, part.ownEnd, kContextLines) - part.feedBegin};
-    Unwrapper unwrapper(conventions, options, owned);
+    Unwrapper unwrapper(conventions, options, owned, &described);
     unwrapper.Feed(view.substr(part.feedBegin, part.feedEnd - part.feedBegin), out);
     if (part.textEnd) {
       unwrapper.Finish(out);
@@ -112,14 +119,14 @@ struct ParallelUnwrapper::State {
     const std::size_t size = std::max(parts[i].ownEnd - parts[i].ownBegin, partSize + partSize / 4);
     result.output.Text().clear();
     result.output.Text().reserve(size + size / 8);
-    RunPart(view, parts[i], AtTextStart(parts[i]), result.start, result.output, result.stats,
-            result.end);
+    RunPart(view, parts[i], AtTextStart(parts[i]), result.start, *result.lines, result.output,
+            result.stats, result.end);
   }
 
   // Unwraps the seam, if any, from `state`, which it advances, straight into the sink.
   void RunSeam(BlockState& state, ByteSink& sink, UnwrapStats& counts) {
     if (seam) {
-      RunPart(seam->view, seam->part, seam->textStart, state, sink, counts, state);
+      RunPart(seam->view, seam->part, seam->textStart, state, callerLines, sink, counts, state);
     }
   }
 
@@ -185,7 +192,7 @@ struct ParallelUnwrapper::State {
       if (parts.size() == 1) {
         WriteSeam(known, sink);
         UnwrapStats counts;
-        RunPart(view, parts[0], AtTextStart(parts[0]), known, sink, counts, known);
+        RunPart(view, parts[0], AtTextStart(parts[0]), known, callerLines, sink, counts, known);
         AddStats(stats, counts);
         continue;
       }
@@ -210,7 +217,8 @@ struct ParallelUnwrapper::State {
         if (i == 0) {
           BlockState first = known;
           RunSeam(first, sink, seamCounts);
-          RunPart(view, parts[0], AtTextStart(parts[0]), first, sink, firstCounts, firstEnd);
+          RunPart(view, parts[0], AtTextStart(parts[0]), first, callerLines, sink, firstCounts,
+                  firstEnd);
         } else {
           RunPart(view, i);
         }
@@ -255,7 +263,7 @@ struct ParallelUnwrapper::State {
   void GoAlone(std::string_view held, ByteSink& sink) {
     alone = std::make_unique<Unwrapper>(
         conventions, options,
-        OwnedLines{ownFrom, OwnedLines{}.end, textStart && dropped == 0, known});
+        OwnedLines{ownFrom, OwnedLines{}.end, textStart && dropped == 0, known}, &callerLines);
     alone->Feed(held, sink);
     std::string().swap(pending);
   }

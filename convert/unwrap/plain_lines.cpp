@@ -233,4 +233,12 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   return true;
 }
 
+Closing PlainClosingOf(std::string_view content, Script script) {
+  return PlainClosing(content, script);
+}
+
+bool LowercaseLetterAt(std::string_view content, std::size_t at, Script script) {
+  return LowercaseAt(content, at, script);
+}
+
 }  // namespace linejoin

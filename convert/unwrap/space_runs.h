@@ -93,4 +93,24 @@ inline std::size_t FirstSpaceFrom(std::string_view text, std::size_t from) noexc
   return from;
 }
 
+// How many spaces in a row begin at `from` of `text`, eight bytes at a time: the lowest mark of
+// the bytes that are no space is the first of them, where memory's first byte is the word's
+// lowest. A margin of a few spaces is read in one step.
+inline std::size_t SpacesFrom(std::string_view text, std::size_t from) noexcept {
+  std::size_t at = from;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kTopBits = 0x8080808080808080;
+    for (; at + 8 <= text.size(); at += 8) {
+      const std::uint64_t others = ~space_runs::ExactSpaceMarks(text.data() + at) & kTopBits;
+      if (others != 0) {
+        return at - from + static_cast<std::size_t>(std::countr_zero(others)) / 8;
+      }
+    }
+  }
+  while (at < text.size() && text[at] == ' ') {
+    ++at;
+  }
+  return at - from;
+}
+
 }  // namespace linejoin

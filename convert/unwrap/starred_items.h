@@ -16,4 +16,13 @@ namespace linejoin {
 bool DescribeStarredItem(std::string_view line, const LineScan& scan, const LineReading& reading,
                          LineFeatures& features);
 
+// The same, where `line` opens with a star after its margin, so that the other lines that are
+// not plain, most of those asked, are told without the call.
+inline bool DescribeIfStarredItem(std::string_view line, const LineScan& scan,
+                                  const LineReading& reading, LineFeatures& features) {
+  return scan.facts && scan.textStart - scan.begin < line.size() &&
+         line[scan.textStart - scan.begin] == '*' &&
+         DescribeStarredItem(line, scan, reading, features);
+}
+
 }  // namespace linejoin

@@ -85,7 +85,8 @@ std::uint64_t PlainSpan(const OwnedLines& owned) {
 }  // namespace
 
 struct Unwrapper::State {
-  State(const TextConventions& found, const UnwrapOptions& chosen, const OwnedLines& lines)
+  State(const TextConventions& found, const UnwrapOptions& chosen, const OwnedLines& lines,
+        DescribedLines* lent)
       : conventions(found),
         reading(ReadingOf(found)),
         options(chosen),
@@ -93,7 +94,11 @@ struct Unwrapper::State {
         owned(lines),
         firstLine(lines.textStart),
         plainBreaksAreProse(PlainBreaksAreProse(found)),
-        scanner(reading.countChars, reading.script == Script::kUtf8) {}
+        scanner(reading.countChars, reading.script == Script::kUtf8),
+        ownDescribedLines(lent != nullptr ? nullptr : std::make_unique<DescribedLines>()),
+        describedLines(lent != nullptr ? *lent : *ownDescribedLines) {
+    describedLines.ReadAs(reading);
+  }
 
   TextConventions conventions;
   LineReading reading;
@@ -112,7 +117,9 @@ struct Unwrapper::State {
   bool firstLine = true;
   bool plainBreaksAreProse;
   LineScanner scanner;  // of the piece being fed
-  DescribedLines describedLines;
+  // The lines described before: the caller's, kept across the parts of a text, or this one's own.
+  std::unique_ptr<DescribedLines> ownDescribedLines;
+  DescribedLines& describedLines;
 
   // The lines whose breaks wait for the lines after them, in a ring from `first`: the first has
   // its text written. The slot before `first` keeps the line before them, whose break is decided.
@@ -184,12 +191,21 @@ struct Unwrapper::State {
   // Writes `bytes` `times` times over, a few kilobytes at a call.
   void EmitRepeated(std::string_view bytes, std::size_t times) {
     Flush();
+    if (bytes.empty() || times == 0) {
+      return;
+    }
     constexpr std::size_t kBatch = 4096;
     const std::size_t perBatch = std::max<std::size_t>(1, kBatch / bytes.size());
+    // The batch doubled, then topped up from itself: a few copies rather than one a line, which
+    // for lines of a byte or two were thousands.
+    const std::size_t batchSize = std::min(perBatch, times) * bytes.size();
     std::string batch;
-    for (std::size_t i = 0; i < std::min(perBatch, times); ++i) {
-      batch += bytes;
+    batch.reserve(batchSize);
+    batch += bytes;
+    while (batch.size() * 2 <= batchSize) {
+      batch.append(batch.data(), batch.size());  // within the room reserved: no move
     }
+    batch.append(batch.data(), batchSize - batch.size());
     for (; times >= perBatch; times -= perBatch) {
       sink->Put(batch);
     }
@@ -355,7 +371,7 @@ struct Unwrapper::State {
   __attribute__((noinline)) void DescribeOtherLine(std::string_view text, const SplitLine& line,
                                                    LineFeatures& features) {
     const bool scanned = Scanned(line);
-    if (!scanned || !DescribeStarredItem(text, scanner.Last(), reading, features)) {
+    if (!scanned || !DescribeIfStarredItem(text, scanner.Last(), reading, features)) {
       DescribeInFull(text, scanned, features);
     }
     // Markdown sets a block quote inside a list item in to the item's text, past the margin.
@@ -806,9 +822,9 @@ void CheckUnwrappable(const TextConventions& conventions) {
 }
 
 Unwrapper::Unwrapper(const TextConventions& conventions, const UnwrapOptions& options,
-                     const OwnedLines& owned)
-    : state_(
-          (CheckUnwrappable(conventions), std::make_unique<State>(conventions, options, owned))) {}
+                     const OwnedLines& owned, DescribedLines* described)
+    : state_((CheckUnwrappable(conventions),
+              std::make_unique<State>(conventions, options, owned, described))) {}
 
 Unwrapper::~Unwrapper() = default;
 

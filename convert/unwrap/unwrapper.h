@@ -14,6 +14,8 @@
 
 namespace linejoin {
 
+class DescribedLines;
+
 // The lines an Unwrapper writes: those that begin within [begin, end) of the bytes fed to it. The
 // lines around them are read as context only, so that parts of one text can be unwrapped apart
 // and put together: feed a part with kContextLines lines before it and as many after it.
@@ -30,8 +32,11 @@ struct OwnedLines {
 
 class Unwrapper final : public TextTransform {
  public:
+  // `described`, where given, keeps the lines described from one Unwrapper to the next that a
+  // caller runs in turn over the parts of a text, so that each does not learn them anew; it
+  // outlives the Unwrapper and serves no other at the same time.
   Unwrapper(const TextConventions& conventions, const UnwrapOptions& options,
-            const OwnedLines& owned = {});
+            const OwnedLines& owned = {}, DescribedLines* described = nullptr);
   ~Unwrapper() override;
   Unwrapper(const Unwrapper&) = delete;
   Unwrapper& operator=(const Unwrapper&) = delete;

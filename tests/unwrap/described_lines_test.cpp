@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/text/byte_sink.h"
+#include "convert/unwrap/text_analysis.h"
+#include "convert/unwrap/unwrapper.h"
 #include "unwrap/wrapped_documents.h"
 
 namespace linejoin {
@@ -112,6 +115,57 @@ TEST(DescribedLines, OnlyTheSameBytesAreFound) {
     for (const std::string& near : NearLines(line)) {
       EXPECT_EQ(described.Find(near), nullptr) << size << ": \"" << near << "\"";
     }
+  }
+}
+
+// Lines kept under one reading of a text are not found under another, which may describe the
+// same bytes otherwise (Cyrillic lengths in characters or in bytes), and are found again under
+// the same one.
+TEST(DescribedLines, LinesKeptUnderOneReadingAreDroppedUnderAnother) {
+  const std::string line = "   \xE2\x94\x8C\xE2\x94\x80 \xD0\xB4\xD0\xB0  \xE2\x94\x90";
+  DescribedLines described;
+  described.ReadAs(kReading);
+  std::size_t found = 0;
+  Described(line, described, found);
+  Described(line, described, found);
+  ASSERT_NE(described.Find(line), nullptr);
+  described.ReadAs(kReading);
+  EXPECT_NE(described.Find(line), nullptr) << "the same reading keeps them";
+  for (const LineReading other :
+       {LineReading{Script::kUtf8, false, '>'}, LineReading{Script::kWindows1251, true, '>'},
+        LineReading{Script::kUtf8, true, '|'}, LineReading{Script::kUtf8, true, '>', false}}) {
+    described.ReadAs(kReading);
+    Described(line, described, found);
+    Described(line, described, found);
+    described.ReadAs(other);
+    EXPECT_EQ(described.Find(line), nullptr);
+  }
+}
+
+// Unwrapper(conventions, options, owned = {}, described = nullptr), as the parts of a text call it.
+std::string Unwrapped(std::string_view text, const TextConventions& conventions,
+                      DescribedLines* described) {
+  StringSink sink;
+  Unwrapper unwrapper(conventions, {}, {}, described);
+  unwrapper.Feed(text, sink);
+  unwrapper.Finish(sink);
+  return sink.Text();
+}
+
+// Unwrappers run in turn, lent the lines the ones before described, under the conventions found
+// and others that describe the same lines otherwise (lengths in bytes, another width): each
+// writes what it writes with lines of its own.
+TEST(DescribedLines, UnwrappersLentTheLinesOthersDescribedWriteTheSame) {
+  std::mt19937 random(29);
+  const std::string text = testing::RandomDocument(random, 40, 60).wrapped;
+  const TextConventions found = AnalyzeText(text);
+  TextConventions inBytes = found;
+  inBytes.unit = found.unit == CountingUnit::kChars ? CountingUnit::kBytes : CountingUnit::kChars;
+  TextConventions narrower = found;
+  narrower.width = found.width / 2;
+  DescribedLines described;
+  for (const TextConventions& conventions : {found, found, inBytes, found, narrower}) {
+    ASSERT_EQ(Unwrapped(text, conventions, &described), Unwrapped(text, conventions, nullptr));
   }
 }
 

@@ -84,6 +84,23 @@ TEST(SpaceRuns, FirstSpaceIsFoundWhereEachByteShowsIt) {
   }
 }
 
+TEST(SpaceRuns, SpacesInARowAreCountedWhereEachByteShowsThem) {
+  std::mt19937 random(47);
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    for (std::size_t n = random() % 40; n > 0; --n) {
+      text += random() % 3 != 0 ? ' ' : kNearSpaces[random() % std::size(kNearSpaces)];
+    }
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+      std::size_t expected = 0;
+      while (from + expected < text.size() && text[from + expected] == ' ') {
+        ++expected;
+      }
+      ASSERT_EQ(SpacesFrom(text, from), expected) << ::testing::PrintToString(text) << from;
+    }
+  }
+}
+
 // Runs of spaces and bytes near a space at every length and offset, also with carries between
 // the bytes of a word (a space after a zero byte, a byte of 0xFF after a space).
 TEST(SpaceRuns, SpacesAreCountedAsEachByteShows) {

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "convert/unwrap/line_features.h"
 
@@ -221,6 +222,42 @@ INSTANTIATE_TEST_SUITE_P(Rules, RuleTable, ::testing::ValuesIn(kRuleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the rules read off a line's start.
+// Every byte, every two-byte character of UTF-8 and the signs and box drawing of three bytes,
+// each last after words, a hyphen, a bracket, a slash or a pilcrow: where the last character
+// alone tells how the text ends, it is what ClosingOf reads, and no opening mark ends the text.
+TEST(LineFeatures, LastCharactersThatTellHowATextEndsAreReadAsClosingOfReadsThem) {
+  std::vector<std::string> lasts;
+  for (int c = 1; c < 256; ++c) {
+    lasts.emplace_back(1, static_cast<char>(c));
+  }
+  for (int lead = 0xC2; lead < 0xE0; ++lead) {
+    for (int next = 0x80; next < 0xC0; ++next) {
+      lasts.push_back({static_cast<char>(lead), static_cast<char>(next)});
+    }
+  }
+  for (int second = 0x80; second < 0xC0; ++second) {
+    for (const int third : {0x80, 0x90, 0x94, 0x9C, 0x9D, 0xA6, 0xBF}) {
+      lasts.push_back({'\xE2', static_cast<char>(second), static_cast<char>(third)});
+    }
+  }
+  std::size_t told = 0;
+  for (const Script script : {Script::kUtf8, Script::kWindows1251, Script::kKoi8R}) {
+    for (const std::string_view before :
+         {"", "word ", "a", "-", "(", "x/", "\xC2\xB6", "\xD0\x94"}) {
+      for (const std::string& last : lasts) {
+        const std::string content = std::string(before) + last;
+        const CharReader reader(content, script);
+        if (const std::optional<Closing> alone = ClosingOfLastAlone(reader, content)) {
+          ++told;
+          ASSERT_EQ(*alone, ClosingOf(reader, content)) << ::testing::PrintToString(content);
+          ASSERT_FALSE(EndsWithOpeningMark(reader, content)) << ::testing::PrintToString(content);
+        }
+      }
+    }
+  }
+  EXPECT_GT(told, 3000u) << "letters, digits and sentence marks tell alone";
+}
+
 TEST(LineFeatures, ReadsHowALineBegins) {
   const auto describe = [](std::string_view line) {
     return DescribeLine(line, Script::kUtf8, /*countChars=*/true);
