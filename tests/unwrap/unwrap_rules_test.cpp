@@ -254,6 +254,11 @@ TEST(LineFeatures, ReadsHowALineBegins) {
   EXPECT_TRUE(describe("6.2.3. Длинное описание").sectionNumber);
   EXPECT_TRUE(describe("12.2. Lists").sectionNumber);
   EXPECT_TRUE(describe("14.7.1._Detecting_the_Intrusion").sectionNumber);
+  EXPECT_TRUE(describe("9.2.\u00A0 Must I go into single user mode?").sectionNumber);
+  EXPECT_TRUE(describe("[12]9.2.\u00A0Title").sectionNumber);
+  // A no-break space of a code page, where it has one.
+  EXPECT_TRUE(DescribeLine("9.2.\xA0Title", Script::kWindows1251, false).sectionNumber);
+  EXPECT_FALSE(DescribeLine("9.2.\xA0Title", Script::kKoi8R, false).sectionNumber);
   EXPECT_FALSE(describe("7._An_item").sectionNumber);
   EXPECT_FALSE(describe("7. An item").sectionNumber);
   EXPECT_FALSE(describe("3.14 is pi").sectionNumber);
