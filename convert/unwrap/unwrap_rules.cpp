@@ -309,8 +309,11 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   // long, the next line must go on into the one after it: a short line there may be a paragraph
   // of one line, which a join would lose with this one.
   const bool firstLine = a.afterShortLine;
+  // A line longer than the width goes on whatever follows it: a break before one is decided
+  // without the line after it.
   const bool nextGoesOn =
-      c != nullptr && !c->blank && c->indent == b.indent && !IsShort(b.length, c, conventions);
+      b.length > conventions.width ||
+      (c != nullptr && !c->blank && c->indent == b.indent && !IsShort(b.length, c, conventions));
   const bool secondLine =
       !firstLine && context.before != nullptr && context.before->afterShortLine &&
       !context.before->sectionNumber &&
