@@ -73,6 +73,9 @@ struct TextConventions {
   std::size_t sentenceSlack = 0;
   // Paragraphs are long enough that one seldom ends on its second line, full or not.
   bool secondLinesGoOn = false;
+  // So are they counted without the text's headings, labels and program lines: a second line
+  // goes on where the line after it goes on too.
+  bool proseSecondLinesGoOn = false;
   // The text glues its opening marks to the word after them, and its closing marks and
   // punctuation to the word before: a wrapper that broke a line beside one took no space away.
   bool gluedOpenings = false;

@@ -50,10 +50,11 @@ std::size_t NumberEnd(std::string_view text, std::size_t at) {
   return at;
 }
 
-// "6.2. ", "12.2.1. ": the number of a section, as headings of manuals begin; "6.2._Title" where
-// a converter writes the spaces of a link's text as underscores.
-bool StartsSectionNumber(std::string_view rest) {
-  std::size_t at = 0;
+// "6.2. ", "12.2.1. ": the number of a section that begins at `at` of `reader`'s text, as headings
+// of manuals begin; "6.2._Title" where a converter writes the spaces of a link's text as
+// underscores, "9.2.\u00A0Title" where it keeps the number with its title by a no-break space.
+bool StartsSectionNumber(const CharReader& reader, std::size_t at) {
+  const std::string_view rest = reader.Text();
   std::size_t levels = 0;
   for (;;) {
     const std::size_t from = at;
@@ -63,7 +64,7 @@ bool StartsSectionNumber(std::string_view rest) {
     }
     ++at;
     ++levels;
-    if (at < rest.size() && (IsBlankByte(rest[at]) || rest[at] == '_')) {
+    if (at < rest.size() && (BlankBytes(reader, at) > 0 || rest[at] == '_')) {
       return levels >= 2;
     }
   }
@@ -508,9 +509,8 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   // "[12]4.2. Title": a browser numbers the links of a table of contents.
   const std::size_t link = NumberedLinkBytes(content);
   features.opensWithLink = link > 0;
-  const std::string_view linked = content.substr(link);
-  features.sectionNumber =
-      !linked.empty() && linked[0] >= '0' && linked[0] <= '9' && StartsSectionNumber(linked);
+  features.sectionNumber = link < content.size() && content[link] >= '0' && content[link] <= '9' &&
+                           StartsSectionNumber(reader, link);
   // Most lines end in a character that tells alone how they end, and that opens nothing.
   if (const std::optional<Closing> alone = ClosingOfLastAlone(reader, content)) {
     features.closing = *alone;

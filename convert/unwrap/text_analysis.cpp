@@ -129,6 +129,7 @@ struct TextAnalyzer::State {
 
   std::uint64_t nonBlank = 0;
   std::uint64_t blankRuns = 0;
+  std::uint64_t sentenceBlankRuns = 0;  // those after a line that ends a sentence
   std::uint64_t indentedStarts = 0;
 
   // The lengths of lines that the next line of their block goes on from in lowercase, by level
@@ -140,6 +141,8 @@ struct TextAnalyzer::State {
   // Lines of a block that end a sentence before a capital at the same indent, by length: where
   // many are short, the block holds paragraphs that nothing but their short last lines part.
   std::array<std::uint32_t, kLongestCounted + 1> sentenceEndsInBlocks{};
+  // The same before any line that opens a sentence (a quotation, dialogue's dash, a number too).
+  std::array<std::uint32_t, kLongestCounted + 1> paragraphEndsInBlocks{};
   // Lines whose gaps run to two spaces and more, by length: a justifying wrapper's full lines.
   std::array<std::uint32_t, kLongestCounted + 1> gapped{};
   std::uint64_t softBreaks = 0;   // lines that end in a space and that their block goes on from
@@ -353,9 +356,9 @@ struct TextAnalyzer::State {
       return;
     }
     softBreaks += a.trailingSpace;
-    if (a.closing == Closing::kSentenceEnd && b.opening == Opening::kUppercase &&
-        a.indent == b.indent) {
-      ++sentenceEndsInBlocks[Bin(a.length, kLongestCounted)];
+    if (a.closing == Closing::kSentenceEnd && OpensSentence(b.opening) && a.indent == b.indent) {
+      sentenceEndsInBlocks[Bin(a.length, kLongestCounted)] += b.opening == Opening::kUppercase;
+      ++paragraphEndsInBlocks[Bin(a.length, kLongestCounted)];
     }
     const bool goesOn = b.opening == Opening::kLowercase || b.opening == Opening::kOther;
     slashBreaks += a.closing == Closing::kSlash && !a.trailingSpace && goesOn;
@@ -403,6 +406,7 @@ struct TextAnalyzer::State {
   void CountPair(const LineFeatures& a, const LineFeatures& b, bool code) {
     if (!a.blank && b.blank) {
       ++blankRuns;
+      sentenceBlankRuns += a.closing == Closing::kSentenceEnd;
     }
     if (a.blank || b.blank) {
       return;
@@ -859,8 +863,10 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   // among the fuller lines, since a paragraph's last line is about as long as it happens to be.
   const std::size_t margin = found.greedy ? kLongWord : found.slack;
   std::uint64_t shortLines = 0;
+  std::uint64_t shortSentenceEnds = 0;
   for (std::size_t length = 1; length + margin + 1 < width; ++length) {
     shortLines += s.lengths[length];
+    shortSentenceEnds += s.paragraphEndsInBlocks[length];
   }
   const double endsShown = 1.0 - static_cast<double>(margin + 1) / width;
   const double paragraphs = std::max(1.0, shortLines / std::max(endsShown, 0.05));
@@ -881,6 +887,20 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   found.sentenceEndsParagraph = 4.0 * hiddenEnds > static_cast<double>(fullSentencePairs);
   // Where paragraphs run to three lines and more, few end on their second line.
   found.secondLinesGoOn = s.nonBlank >= 3.0 * paragraphs;
+  // The same of the prose alone: its paragraphs' ends are the short lines that end a sentence
+  // before another that opens one in their block, in proportion as many among the fuller lines, and
+  // those before a blank line; the other short lines (headings, labels, a program's lines) are
+  // neither paragraphs nor in them. Only where such lines are half the short lines or more, as in a
+  // document, not in prose whose paragraphs may end without a sentence's mark; and not where a
+  // browser sets its prose in a margin: its blocks of short entries would read as long
+  // paragraphs.
+  const double proseParagraphs = std::max(1.0, shortSentenceEnds / std::max(endsShown, 0.05) +
+                                                   static_cast<double>(s.sentenceBlankRuns));
+  const double proseLines =
+      static_cast<double>(s.nonBlank - (shortLines - std::min(shortLines, shortSentenceEnds)));
+  const bool mostShortLinesEndNoSentence = shortSentenceEnds * 2 <= shortLines;
+  found.proseSecondLinesGoOn =
+      !inMargin && mostShortLinesEndNoSentence && proseLines >= 3.0 * proseParagraphs;
   if (found.greedy || found.sentenceEndsParagraph) {
     return;
   }

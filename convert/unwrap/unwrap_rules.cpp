@@ -305,10 +305,19 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
       a.closing == Closing::kSentenceEnd && OpensSentence(b.opening) && !b.dashBeforeLowercase;
   const bool onlyLengthsMark = conventions.layout == Layout::kFlush;
   // A line after a short one is a paragraph's first line, and seldom its last too; so is the
-  // second line.
+  // second line, but for a numbered heading's rest. Where only the prose shows its paragraphs
+  // long, the next line must go on into the one after it: a short line there may be a paragraph
+  // of one line, which a join would lose with this one.
   const bool firstLine = a.afterShortLine;
-  const bool secondLine = !firstLine && conventions.secondLinesGoOn && context.before != nullptr &&
-                          context.before->afterShortLine;
+  // A line longer than the width goes on whatever follows it: a break before one is decided
+  // without the line after it.
+  const bool nextGoesOn =
+      b.length > conventions.width ||
+      (c != nullptr && !c->blank && c->indent == b.indent && !IsShort(b.length, c, conventions));
+  const bool secondLine =
+      !firstLine && context.before != nullptr && context.before->afterShortLine &&
+      !context.before->sectionNumber &&
+      (conventions.secondLinesGoOn || (conventions.proseSecondLinesGoOn && nextGoesOn));
   if (full) {
     if (sentenceBreak && onlyLengthsMark && conventions.sentenceEndsParagraph && !firstLine &&
         !secondLine) {

@@ -429,6 +429,16 @@ std::vector<DocumentCase> DocumentCases() {
        "   the keeper climbed the stairs each evening before the sun went down.\n\n"
        "5.9.2.2. The lamps of the keeper of the old\nHarbour Office\n",
        width40},
+      // A converter may keep a heading's number with its title by a no-break space: the heading
+      // still stands apart from the full line before it.
+      {"heading_numbered_with_a_no_break_space_stands_alone",
+       "No. Packages can be upgraded in place,\neven in running systems, at any time.\n"
+       "9.3.\u00A0 Must I keep the archives?\nNo. You can remove them once they are\n"
+       "installed, with aptitude clean.\n",
+       "No. Packages can be upgraded in place, even in running systems, at any time.\n"
+       "9.3.\u00A0 Must I keep the archives?\nNo. You can remove them once they are installed, "
+       "with aptitude clean.\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };

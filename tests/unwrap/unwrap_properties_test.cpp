@@ -678,6 +678,22 @@ TEST(UnwrapProperties, ALineInFragmentsShowsTheLinesAfterItWhereTheirParagraphBe
   }
 }
 
+// A paragraph's second line before a line too long to hold: whether the next line goes on is
+// decided without the line after it, as the model decides it with that line.
+TEST(UnwrapProperties, ASecondLineBeforeALineTooLongToHoldIsDecidedAsWithTheLineAfter) {
+  TextConventions conventions;
+  conventions.width = 20;
+  conventions.layout = Layout::kFlush;
+  conventions.sentenceEndsParagraph = true;
+  conventions.proseSecondLinesGoOn = true;
+  const std::string text = "Short.\naaaa bbbb cccc ddd\neeee ffff gggg hh.\nSuperlongword " +
+                           std::string(70000, 'x') + "\nkk\n";
+  const std::string model = ReferenceUnwrap(text, conventions, {});
+  for (const std::size_t piece : {std::size_t{4096}, std::size_t{65536}, text.size()}) {
+    ExpectPiecesAndPartsGive(model, text, conventions, piece);
+  }
+}
+
 // Lines so long that a few of them are more than the parallel unwrapper holds for its parts: from
 // there on it unwraps on one thread, and the output stays the same.
 TEST(UnwrapProperties, LinesTooLongForPartsGiveTheSameOutputOnOneThread) {

@@ -46,6 +46,13 @@ TextConventions EndsParagraphs(TextConventions style, bool secondLinesGoOn = fal
   return style;
 }
 
+// The same, where the paragraphs run long counted without headings and such lines alone.
+TextConventions ProseRunsLong(TextConventions style) {
+  style = EndsParagraphs(style);
+  style.proseSecondLinesGoOn = true;
+  return style;
+}
+
 // The same, where lines `indent` columns in wrap at `width` of their own.
 TextConventions WithMargin(TextConventions style, std::size_t indent, std::uint16_t width) {
   style.marginWidths[indent - 1] = width;
@@ -167,6 +174,21 @@ const RuleCase kRuleCases[] = {
      EndsParagraphs(Greedy(40, Layout::kFlush), /*secondLinesGoOn=*/true),
      "and when the rain came they went inside", "and sat by the fire until it was late.",
      "Then they slept.", "The next day was bright and they went on", kJoin},
+    // Where only the prose, without its headings, runs longer, the next line must go on: a short
+    // one may be a paragraph of its own.
+    {"full_sentence_end_on_a_second_line_of_prose_joined",
+     ProseRunsLong(Greedy(40, Layout::kFlush)), "and when the rain came they went inside",
+     "and sat by the fire until it was late.", "Then they slept by the fire until the",
+     "morning came and the sun rose again.", kJoin},
+    {"full_sentence_end_on_a_second_line_of_prose_before_a_short_line_kept",
+     ProseRunsLong(Greedy(40, Layout::kFlush)), "and when the rain came they went inside",
+     "and sat by the fire until it was late.", "Then they slept.",
+     "The next day was bright and they went on", kKeep},
+    // ... but for the rest of a numbered heading.
+    {"full_sentence_end_after_a_numbered_heading_kept",
+     EndsParagraphs(Greedy(40, Layout::kFlush), /*secondLinesGoOn=*/true),
+     "1.5. What is the difference between the", "keeper and the other keepers of lights?",
+     "These key features set the keeper apart", "from the other keepers of the lights:", kKeep},
     {"full_sentence_end_on_a_third_line_kept",
      EndsParagraphs(Greedy(40, Layout::kFlush), /*secondLinesGoOn=*/true),
      "and when the rain came they went inside", "and sat by the fire until it was late.",
@@ -291,6 +313,11 @@ TEST(LineFeatures, ReadsHowALineBegins) {
   EXPECT_TRUE(describe("6.2.3. Длинное описание").sectionNumber);
   EXPECT_TRUE(describe("12.2. Lists").sectionNumber);
   EXPECT_TRUE(describe("14.7.1._Detecting_the_Intrusion").sectionNumber);
+  EXPECT_TRUE(describe("9.2.\u00A0 Must I go into single user mode?").sectionNumber);
+  EXPECT_TRUE(describe("[12]9.2.\u00A0Title").sectionNumber);
+  // A no-break space of a code page, where it has one.
+  EXPECT_TRUE(DescribeLine("9.2.\xA0Title", Script::kWindows1251, false).sectionNumber);
+  EXPECT_FALSE(DescribeLine("9.2.\xA0Title", Script::kKoi8R, false).sectionNumber);
   EXPECT_FALSE(describe("7._An_item").sectionNumber);
   EXPECT_FALSE(describe("7. An item").sectionNumber);
   EXPECT_FALSE(describe("3.14 is pi").sectionNumber);

@@ -356,6 +356,7 @@ struct AnalysisCase {
   AnalysisCase& Overriding(const UnwrapOptions& value) { return Set(overrides, value); }
   AnalysisCase& Greedy(bool value) { return Set(greedy, value); }
   AnalysisCase& SecondLinesGoOn(bool value) { return Set(secondLinesGoOn, value); }
+  AnalysisCase& ProseSecondLinesGoOn(bool value) { return Set(proseSecondLinesGoOn, value); }
   AnalysisCase& HyphenBreaks(bool value) { return Set(hyphenBreaks, value); }
   AnalysisCase& SlashBreaks(bool value) { return Set(slashBreaks, value); }
 
@@ -371,6 +372,7 @@ struct AnalysisCase {
   std::optional<linejoin::Layout> layout;
   std::optional<bool> greedy;
   std::optional<bool> secondLinesGoOn;
+  std::optional<bool> proseSecondLinesGoOn;
   std::optional<bool> hyphenBreaks;
   std::optional<bool> slashBreaks;
   std::size_t widthTolerance = 0;
@@ -585,7 +587,22 @@ std::vector<AnalysisCase> AnalysisCases() {
                       .SecondLinesGoOn(true));
   cases.push_back(
       AnalysisCase("short_paragraphs_end_on_it", RandomWrapped(100, Paragraphs::kFlush, 4))
-          .SecondLinesGoOn(false));
+          .SecondLinesGoOn(false)
+          .ProseSecondLinesGoOn(false));
+  {
+    // Headings, short lines that end no sentence, are no paragraphs' ends: counted without them,
+    // paragraphs of some four lines under a title each go on past their second line.
+    std::vector<std::string> titled;
+    int number = 0;
+    for (std::string& paragraph : RandomParagraphs(EnglishWords(), 60, 4)) {
+      titled.push_back("Part " + std::to_string(++number) + " of the keeper");
+      titled.push_back(std::move(paragraph));
+    }
+    cases.push_back(AnalysisCase("titled_paragraphs_go_on_past_their_second_line",
+                                 WrapText(titled, Width(60), Paragraphs::kFlush))
+                        .SecondLinesGoOn(false)
+                        .ProseSecondLinesGoOn(true));
+  }
   {
     // A browser wraps prose three columns short of its width, and cuts preformatted lines at it.
     std::string listing;
@@ -656,6 +673,9 @@ TEST_P(AnalysisTable, FindsTheConventions) {
   }
   if (c.secondLinesGoOn) {
     EXPECT_EQ(found.secondLinesGoOn, *c.secondLinesGoOn);
+  }
+  if (c.proseSecondLinesGoOn) {
+    EXPECT_EQ(found.proseSecondLinesGoOn, *c.proseSecondLinesGoOn);
   }
   if (c.slashBreaks) {
     EXPECT_EQ(found.slashBreaks, *c.slashBreaks);
