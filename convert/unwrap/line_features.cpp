@@ -174,6 +174,9 @@ Closing ClosingOf(const CharReader& reader, std::string_view content) {
   if (content[end - 1] == '/' && end >= 2 && !IsBlankByte(content[end - 2])) {
     return Closing::kSlash;
   }
+  if (content[end - 1] == '^') {
+    return Closing::kCaret;
+  }
   // Closing quotation marks and brackets after the sentence's own end.
   while (last == CharKind::kCloseQuote && end > length) {
     end -= length;

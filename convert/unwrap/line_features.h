@@ -35,6 +35,7 @@ enum class Closing : std::uint8_t {
                        // of an option ("--" + "diff-filter") broken off its name
   kComma,              // , ; or a dash
   kHeadingLink,        // "Title¶": the pilcrow that generators of HTML link each heading by
+  kCaret,              // "see ^": the caret a browser sets before a superscript ("^[12]")
   kLetter,
   kOther,
 };

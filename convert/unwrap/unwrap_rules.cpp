@@ -121,6 +121,12 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
        (b.opensWithClosingMark && style.gluedClosings))) {
     return BreakDecision::kJoinWithoutSpace;
   }
+  // A browser sets a superscript after a caret, glued to it ("^[12]", a footnote's number): a
+  // line that ends in the caret before one that opens with the bracket broke the mark there.
+  if (a.closing == Closing::kCaret && !a.trailingSpace && style.markup != Markup::kMarkdown &&
+      gluedDidNotFit && b.opening == Opening::kQuote) {
+    return BreakDecision::kJoinWithoutSpace;
+  }
   // A converter that breaks an option after its dashes ("--" + "diff-filter"), in a text whose
   // options outnumber its spaced dashes, broke a word. Markdown shows a break as a space.
   if (a.closing == Closing::kSpacedDashes && style.optionBreaks && !a.trailingSpace &&
