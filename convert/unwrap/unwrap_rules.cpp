@@ -106,8 +106,9 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
   // A typesetter's hyphen stays where it broke the word, and so does a slash, but not in
   // Markdown, which shows a break as a space: "`debian/` _package_" joined without it would run
   // the path into the emphasis and change what renders.
-  const bool slashBreak =
-      a.closing == Closing::kSlash && style.slashBreaks && style.markup != Markup::kMarkdown;
+  const bool slashBreak = ((a.closing == Closing::kSlash && style.slashBreaks) ||
+                           (a.closing == Closing::kLoneSlash && style.loneSlashBreaks)) &&
+                          style.markup != Markup::kMarkdown;
   if (!a.trailingSpace && (a.closing == Closing::kTypesetHyphen || slashBreak)) {
     return BreakDecision::kJoinWithoutSpace;
   }

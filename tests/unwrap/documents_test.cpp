@@ -345,6 +345,16 @@ std::vector<DocumentCase> DocumentCases() {
        "the keeper wrote the log at /var/lib/lighthouse/log each evening, and the oil for the "
        "lamp in /usr/share/lamp/oil before the sun went down.\n",
        width40},
+      // A wrapper that breaks paths after their slashes breaks some after the first; a slash
+      // alone inside a line is a word of its own.
+      {"paths_broken_after_their_first_slash_join_whole",
+       paths + "\nhe kept the charts of the coast in /\nsrv/charts and the old ones in /\n"
+               "opt/charts, and the root is the / of all\nthe charts.\n",
+       "the keeper wrote the log at /var/lib/lighthouse/log each evening, and the oil for the "
+       "lamp in /usr/share/lamp/oil before the sun went down.\n\nhe kept the charts of the coast "
+       "in /srv/charts and the old ones in /opt/charts, and the root is the / of all the "
+       "charts.\n",
+       width40},
       {"markdown_keeps_the_space_of_a_break_after_a_slash", paths,
        "the keeper wrote the log at /var/lib/ lighthouse/log each evening, and the oil for the "
        "lamp in /usr/share/lamp/ oil before the sun went down.\n",
