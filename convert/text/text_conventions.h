@@ -44,6 +44,9 @@ struct TextConventions {
   // It broke paths and addresses after a slash ("/dev/" + "mapper/"), to be joined without a
   // space.
   bool slashBreaks = false;
+  // It broke paths after their first slash too ("in /" + "var/lock"), where a slash alone ends
+  // a line far more often than one stands alone inside a line ("the / directory").
+  bool loneSlashBreaks = false;
   // It broke options after their dashes ("--" + "diff-filter"), to be joined without a space.
   bool optionBreaks = false;
   // It cut words longer than a line (addresses) at the line's last column, where they run on,

@@ -171,9 +171,13 @@ Closing ClosingOf(const CharReader& reader, std::string_view content) {
   if (EndsWithPilcrow(reader, content)) {
     return Closing::kHeadingLink;
   }
-  // "/usr/share/" or "https://host/": a slash that ends a word of more than itself.
-  if (content[end - 1] == '/' && end >= 2 && !IsBlankByte(content[end - 2])) {
-    return Closing::kSlash;
+  // "/usr/share/" or "https://host/": a slash that ends a word of more than itself; or one
+  // alone after a space, the root, or a path broken after its first slash ("in /" + "var/lock").
+  if (content[end - 1] == '/' && end >= 2) {
+    return IsBlankByte(content[end - 2]) ? Closing::kLoneSlash : Closing::kSlash;
+  }
+  if (content[end - 1] == '^') {
+    return Closing::kCaret;
   }
   // Closing quotation marks and brackets after the sentence's own end.
   while (last == CharKind::kCloseQuote && end > length) {

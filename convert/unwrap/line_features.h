@@ -30,11 +30,13 @@ enum class Closing : std::uint8_t {
   kHyphenAfterLetter,  // "well-": a word broken after its hyphen
   kTypesetHyphen,      // "some‐": U+2010 after a letter, which typesetters break words with
   kSlash,              // "/dev/": a path or an address broken after a slash
+  kLoneSlash,          // "in /": a slash alone, the root, or a path broken after its first slash
   kDashAfterWord,      // "anyway--": a dash of hyphens right after a word
   kSpacedDashes,       // "see --": one or two hyphens after a space: a spaced dash, or the dashes
                        // of an option ("--" + "diff-filter") broken off its name
   kComma,              // , ; or a dash
   kHeadingLink,        // "Title¶": the pilcrow that generators of HTML link each heading by
+  kCaret,              // "see ^": the caret a browser sets before a superscript ("^[12]")
   kLetter,
   kOther,
 };

@@ -47,12 +47,19 @@ constexpr std::uint64_t kFewestEdges = 3;
 constexpr std::uint64_t kStatisticsLead = 1 << 19;
 // A text in UTF-16 or UTF-32 without a byte-order mark shows in this many of its first bytes.
 constexpr std::size_t kEncodingSample = 4096;
-// Words that end in a slash inside a line: "/usr/share/ holds".
-std::size_t SlashesBeforeSpaces(std::string_view content) {
-  std::size_t count = 0;
+struct SlashesInLine {
+  std::size_t beforeSpaces = 0;  // words that end in a slash: "/usr/share/ holds"
+  std::size_t alone = 0;         // slashes between spaces: "the / directory"
+};
+
+// The slashes before a space inside a line.
+SlashesInLine SlashesBeforeSpaces(std::string_view content) {
+  SlashesInLine count;
   for (std::size_t at = content.find("/ "); at != std::string_view::npos;
        at = content.find("/ ", at + 2)) {
-    count += at > 0 && content[at - 1] != ' ';
+    if (at > 0) {
+      ++(content[at - 1] != ' ' ? count.beforeSpaces : count.alone);
+    }
   }
   return count;
 }
@@ -149,6 +156,8 @@ struct TextAnalyzer::State {
   std::uint64_t spaceEnds = 0;    // lines that end in a space
   std::uint64_t slashBreaks = 0;  // lines ending in a slash that a word goes on from
   std::uint64_t slashesBeforeSpaces = 0;  // "/usr/share/ holds": a path ends in a slash in a line
+  std::uint64_t loneSlashBreaks = 0;      // lines ending in " /" that a word goes on from
+  std::uint64_t slashesAlone = 0;         // "the / directory": a slash alone inside a line
   std::uint64_t optionBreaks = 0;   // lines ending in " --" that a lowercase word goes on from
   DashCounts dashes;                // options and spaced dashes inside the sampled lines
   std::uint64_t spacesInLines = 0;  // the gaps those slashes are counted among
@@ -303,7 +312,9 @@ struct TextAnalyzer::State {
       // Markdown's own blocks stand at most three spaces in; deeper, they are examples of it.
       headings += features.markdownBlock && content.starts_with('#') && features.indent <= 3;
       links += HoldsMarkdownLink(content);
-      slashesBeforeSpaces += SlashesBeforeSpaces(content);
+      const SlashesInLine slashes = SlashesBeforeSpaces(content);
+      slashesBeforeSpaces += slashes.beforeSpaces;
+      slashesAlone += slashes.alone;
       spacesInLines += CountSpaces(content);
     }
     // The lines of fenced code, which look like anything, tell nothing of the wrapper: they
@@ -362,6 +373,7 @@ struct TextAnalyzer::State {
     }
     const bool goesOn = b.opening == Opening::kLowercase || b.opening == Opening::kOther;
     slashBreaks += a.closing == Closing::kSlash && !a.trailingSpace && goesOn;
+    loneSlashBreaks += a.closing == Closing::kLoneSlash && !a.trailingSpace && goesOn;
     optionBreaks +=
         a.closing == Closing::kSpacedDashes && !a.trailingSpace && b.opening == Opening::kLowercase;
     wordBreaks += !a.trailingSpace && goesOn;
@@ -1109,6 +1121,12 @@ void TextAnalyzer::ReadDocumentStyle(const State& s, TextConventions& found,
       (s.slashBreaks >= 3 && s.slashBreaks * 100 >= s.nonBlank) ||
       (s.slashBreaks >= 3 && s.slashBreaks > 2 * s.slashesBeforeSpaces) ||
       (s.slashBreaks >= 2 && static_cast<double>(s.slashBreaks) > 10.0 * slashesExpected);
+  // A slash alone ends a line as seldom as any other word where the wrapper breaks at spaces.
+  const double aloneExpected = static_cast<double>(s.wordBreaks) *
+                               static_cast<double>(s.slashesAlone) /
+                               static_cast<double>(std::max<std::uint64_t>(1, s.spacesInLines));
+  found.loneSlashBreaks = found.slashBreaks && s.loneSlashBreaks >= 2 &&
+                          static_cast<double>(s.loneSlashBreaks) > 10.0 * aloneExpected;
   // Long words cut at the width: more of them end there than left past it, and twice as many as
   // end, on average, at each of the few lengths below it, where words that happen to end near the
   // width end as often.

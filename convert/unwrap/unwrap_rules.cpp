@@ -106,8 +106,9 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
   // A typesetter's hyphen stays where it broke the word, and so does a slash, but not in
   // Markdown, which shows a break as a space: "`debian/` _package_" joined without it would run
   // the path into the emphasis and change what renders.
-  const bool slashBreak =
-      a.closing == Closing::kSlash && style.slashBreaks && style.markup != Markup::kMarkdown;
+  const bool slashBreak = ((a.closing == Closing::kSlash && style.slashBreaks) ||
+                           (a.closing == Closing::kLoneSlash && style.loneSlashBreaks)) &&
+                          style.markup != Markup::kMarkdown;
   if (!a.trailingSpace && (a.closing == Closing::kTypesetHyphen || slashBreak)) {
     return BreakDecision::kJoinWithoutSpace;
   }
@@ -119,6 +120,12 @@ BreakDecision Joined(const LineFeatures& a, const LineFeatures& b, const TextCon
   if (!a.trailingSpace && style.markup != Markup::kMarkdown && gluedDidNotFit &&
       ((a.endsWithOpeningMark && style.gluedOpenings) ||
        (b.opensWithClosingMark && style.gluedClosings))) {
+    return BreakDecision::kJoinWithoutSpace;
+  }
+  // A browser sets a superscript after a caret, glued to it ("^[12]", a footnote's number): a
+  // line that ends in the caret before one that opens with the bracket broke the mark there.
+  if (a.closing == Closing::kCaret && !a.trailingSpace && style.markup != Markup::kMarkdown &&
+      gluedDidNotFit && b.opening == Opening::kQuote) {
     return BreakDecision::kJoinWithoutSpace;
   }
   // A converter that breaks an option after its dashes ("--" + "diff-filter"), in a text whose

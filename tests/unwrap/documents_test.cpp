@@ -254,6 +254,14 @@ std::vector<DocumentCase> DocumentCases() {
        "https://example.org/harbour/office/letters/lamp/log and then "
        "https://example.org/harbour/office/lo and left.\n",
        width40},
+      // A browser sets a footnote's number after a caret, glued to it; a caret before a word is
+      // no such mark.
+      {"caret_before_a_bracket_joins_without_a_space",
+       "the keeper lit the lamp each evening ^\n[12] and wrote the hours of it in his\n"
+       "log, where a prefix caret, as in the ^\nnotation, stands for the lamp he lit.\n",
+       "the keeper lit the lamp each evening ^[12] and wrote the hours of it in his log, where a "
+       "prefix caret, as in the ^ notation, stands for the lamp he lit.\n",
+       width40},
       {"no_break_spaces_set_a_margin",
        "\u00a0\u00a0 the keeper climbed the stairs each\n\u00a0\u00a0 evening before the sun.\n",
        "\u00a0\u00a0 the keeper climbed the stairs each evening before the sun.\n", width40},
@@ -336,6 +344,16 @@ std::vector<DocumentCase> DocumentCases() {
       {"paths_broken_after_a_slash_join_whole", paths,
        "the keeper wrote the log at /var/lib/lighthouse/log each evening, and the oil for the "
        "lamp in /usr/share/lamp/oil before the sun went down.\n",
+       width40},
+      // A wrapper that breaks paths after their slashes breaks some after the first; a slash
+      // alone inside a line is a word of its own.
+      {"paths_broken_after_their_first_slash_join_whole",
+       paths + "\nhe kept the charts of the coast in /\nsrv/charts and the old ones in /\n"
+               "opt/charts, and the root is the / of all\nthe charts.\n",
+       "the keeper wrote the log at /var/lib/lighthouse/log each evening, and the oil for the "
+       "lamp in /usr/share/lamp/oil before the sun went down.\n\nhe kept the charts of the coast "
+       "in /srv/charts and the old ones in /opt/charts, and the root is the / of all the "
+       "charts.\n",
        width40},
       {"markdown_keeps_the_space_of_a_break_after_a_slash", paths,
        "the keeper wrote the log at /var/lib/ lighthouse/log each evening, and the oil for the "

@@ -629,6 +629,7 @@ TextConventions RandomConventions(std::mt19937& random, std::size_t width) {
   if (coin()) {
     style.marginWidths[random() % 4] = static_cast<std::uint16_t>(20 + random() % 60);
   }
+  style.loneSlashBreaks = coin();
   return style;
 }
 

@@ -359,6 +359,7 @@ struct AnalysisCase {
   AnalysisCase& ProseSecondLinesGoOn(bool value) { return Set(proseSecondLinesGoOn, value); }
   AnalysisCase& HyphenBreaks(bool value) { return Set(hyphenBreaks, value); }
   AnalysisCase& SlashBreaks(bool value) { return Set(slashBreaks, value); }
+  AnalysisCase& LoneSlashBreaks(bool value) { return Set(loneSlashBreaks, value); }
 
   std::string name;
   std::string text;
@@ -375,6 +376,7 @@ struct AnalysisCase {
   std::optional<bool> proseSecondLinesGoOn;
   std::optional<bool> hyphenBreaks;
   std::optional<bool> slashBreaks;
+  std::optional<bool> loneSlashBreaks;
   std::size_t widthTolerance = 0;
 
  private:
@@ -581,6 +583,25 @@ std::vector<AnalysisCase> AnalysisCases() {
     }
     cases.push_back(AnalysisCase("words_that_end_in_a_slash", text).SlashBreaks(false));
   }
+  {
+    // Paths broken after their first slash too, where no slash stands alone inside a line, show
+    // a wrapper that breaks there; the same breaks among many slashes alone ("the / directory")
+    // are a wrapper's breaks at spaces.
+    std::string text =
+        WrapText(RandomParagraphs(EnglishWords(), 20, 7), Width(72), Paragraphs::kBlankLines);
+    const std::size_t size = text.size();
+    text.insert(text.find('\n', size * 3 / 4), " /usr/share/\ndoc/keeper");
+    text.insert(text.find('\n', size / 2), " in /\nvar/keeper");
+    text.insert(text.find('\n', size / 4), " /usr/share/\ndoc/keeper");
+    text.insert(text.find('\n', size / 8), " in /\nsrv/keeper");
+    cases.push_back(
+        AnalysisCase("paths_broken_after_their_first_slash", text).LoneSlashBreaks(true));
+    for (std::size_t at = text.find('\n'); at < text.size() / 2;
+         at = text.find('\n', text.find('\n', at + 1) + 1)) {
+      text.insert(at, " the / root");
+    }
+    cases.push_back(AnalysisCase("slashes_alone_inside_lines", text).LoneSlashBreaks(false));
+  }
   // Paragraphs of some five lines at width 40, of two at width 100.
   cases.push_back(AnalysisCase("long_paragraphs_go_on_past_their_second_line",
                                RandomWrapped(40, Paragraphs::kFlush, 4))
@@ -679,6 +700,9 @@ TEST_P(AnalysisTable, FindsTheConventions) {
   }
   if (c.slashBreaks) {
     EXPECT_EQ(found.slashBreaks, *c.slashBreaks);
+  }
+  if (c.loneSlashBreaks) {
+    EXPECT_EQ(found.loneSlashBreaks, *c.loneSlashBreaks);
   }
 }
 
