@@ -356,11 +356,11 @@ struct PartedUnwrapper::State {
       searched = LineStartFrom(searchFrom);
     }
     if (ShowsAnotherWidth(window->width)) {
-      const std::vector<PartStart> starts = TextAnalyzer::StartsIn(
+      const std::optional<PartStart> first = TextAnalyzer::FirstStartIn(
           Held().substr(At(searched), static_cast<std::size_t>(windowEnd - searched)),
           static_cast<std::uint32_t>(*referenceWidth), parts[current].conventions.justified);
-      if (!starts.empty()) {
-        PartStart start = starts.front();
+      if (first) {
+        PartStart start = *first;
         start.offset += searched;
         candidate = start;
         candidateCheck = window->start;
