@@ -953,6 +953,17 @@ TextConventions TextAnalyzer::ReadPart(std::string_view text, const TextConventi
   return PartConventions(ConventionsOf(part.FinishedOnce(), PartOptions(overrides, whole)), whole);
 }
 
+std::array<TextConventions, 2> TextAnalyzer::ReadPart(std::string_view text,
+                                                      const TextConventions& whole,
+                                                      const UnwrapOptions& overrides,
+                                                      const UnwrapOptions& otherOverrides) {
+  TextAnalyzer part(false);
+  part.Feed(text);
+  const State& state = part.FinishedOnce();
+  return {PartConventions(ConventionsOf(state, PartOptions(overrides, whole)), whole),
+          PartConventions(ConventionsOf(state, PartOptions(otherOverrides, whole)), whole)};
+}
+
 std::optional<PartStart> TextAnalyzer::FirstStartIn(std::string_view text, std::uint32_t partWidth,
                                                     bool justified) {
   TextAnalyzer stretch(false);

@@ -2,6 +2,7 @@
 // the parts of it that were wrapped differently.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -46,6 +47,11 @@ class TextAnalyzer {
   // encoding and counting unit are those of the whole text, `whole`.
   static TextConventions ReadPart(std::string_view text, const TextConventions& whole,
                                   const UnwrapOptions& overrides);
+  // The same under two sets of overrides, the lines read once.
+  static std::array<TextConventions, 2> ReadPart(std::string_view text,
+                                                 const TextConventions& whole,
+                                                 const UnwrapOptions& overrides,
+                                                 const UnwrapOptions& otherOverrides);
 
  private:
   struct State;
