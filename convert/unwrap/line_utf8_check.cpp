@@ -31,7 +31,7 @@ bool LineUtf8Check::InCheckedStretch(const SplitLine& line) noexcept {
   }
   if (line.breakEnd > checkedTo_) {
     const std::size_t to = std::min(piece_.size(), std::max(line.breakEnd, checkedTo_ + kStep));
-    stretch_.Feed(piece_.substr(checkedTo_, to - checkedTo_));
+    asciiRuns_.Feed(stretch_, piece_.substr(checkedTo_, to - checkedTo_));
     checkedTo_ = to;
     broken_ = stretch_.Broken();
   }

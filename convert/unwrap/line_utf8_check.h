@@ -7,6 +7,7 @@
 
 #include "convert/text/line_splitter.h"
 #include "convert/text/utf8.h"
+#include "convert/unwrap/ascii_runs.h"
 
 namespace linejoin {
 
@@ -27,6 +28,7 @@ class LineUtf8Check {
 
   std::string_view piece_;
   Utf8Validator stretch_;
+  AsciiPassingFeed asciiRuns_;  // the stretch fed passing over ASCII
   std::size_t checkedTo_ = 0;
   bool checking_ = false;
   bool broken_ = false;  // lines are checked one by one, to the piece's end

@@ -9,6 +9,7 @@
 #include "convert/unwrap/parted_unwrapper.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -356,11 +357,11 @@ struct PartedUnwrapper::State {
       searched = LineStartFrom(searchFrom);
     }
     if (ShowsAnotherWidth(window->width)) {
-      const std::vector<PartStart> starts = TextAnalyzer::StartsIn(
+      const std::optional<PartStart> first = TextAnalyzer::FirstStartIn(
           Held().substr(At(searched), static_cast<std::size_t>(windowEnd - searched)),
           static_cast<std::uint32_t>(*referenceWidth), parts[current].conventions.justified);
-      if (!starts.empty()) {
-        PartStart start = starts.front();
+      if (first) {
+        PartStart start = *first;
         start.offset += searched;
         candidate = start;
         candidateCheck = window->start;
@@ -384,7 +385,12 @@ struct PartedUnwrapper::State {
     const std::string_view lines =
         Held().substr(At(start.offset), static_cast<std::size_t>(kPartLead));
     const TextConventions& text = parts.front().conventions;
-    TextConventions found = TextAnalyzer::ReadPart(lines, text, widthFound);
+    // Where the user gives a width, the lines are read once for the width found and for it.
+    const std::array<TextConventions, 2> readings =
+        options.width
+            ? TextAnalyzer::ReadPart(lines, text, widthFound, options)
+            : std::array{TextAnalyzer::ReadPart(lines, text, widthFound), TextConventions{}};
+    TextConventions found = readings[0];
     candidate.reset();
     // As the analysis does: the part stands where its own lines show a width plainly apart from
     // the part before and near the one that set it apart.
@@ -392,7 +398,7 @@ struct PartedUnwrapper::State {
         !WidthsDiffer(found.width, start.shownWidth)) {
       const std::size_t width = found.width;
       if (options.width) {
-        found = TextAnalyzer::ReadPart(lines, text, options);
+        found = readings[1];
       } else if (start.shownWidth == 0) {
         found.width = 0;
         found.reach = 0;

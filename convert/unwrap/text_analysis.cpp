@@ -283,7 +283,7 @@ struct TextAnalyzer::State {
     const bool scanned = !first && line.inPiece && scanner.Last().begin == line.offset;
     const LineReading reading{script, chars, '>'};
     const bool fast = scanned && (DescribePlainLine(text, scanner.Last(), reading, features) ||
-                                  DescribeStarredItem(text, scanner.Last(), reading, features) ||
+                                  DescribeIfStarredItem(text, scanner.Last(), reading, features) ||
                                   DescribeBoxDrawnLine(text, scanner.Last(), reading, features));
     if (!fast) {
       features = DescribeLine(text, script, chars);
@@ -930,11 +930,7 @@ void TextAnalyzer::ReadWrapStyle(const State& s, TextConventions& found) {
   }
 }
 
-std::unique_ptr<TextAnalyzer::State> TextAnalyzer::Finished() const {
-  // The last line, which no break ends, is counted in a copy: more text may still be fed. The
-  // copy is a fifth of a MiB: on the stack it would stay with every thread that ever analysed.
-  auto copy = std::make_unique<State>(*state_);
-  State& s = *copy;
+void TextAnalyzer::TakeLastLine(State& s) {
   if (s.counting) {
     if (s.crPending) {
       ++s.breaks[static_cast<std::size_t>(LineBreak::kCr)];
@@ -942,7 +938,19 @@ std::unique_ptr<TextAnalyzer::State> TextAnalyzer::Finished() const {
   } else {
     s.splitter.Finish([&s](const SplitLine& line) { s.TakeLine(line); });
   }
+}
+
+std::unique_ptr<TextAnalyzer::State> TextAnalyzer::Finished() const {
+  // The last line, which no break ends, is counted in a copy: more text may still be fed. The
+  // copy is a fifth of a MiB: on the stack it would stay with every thread that ever analysed.
+  auto copy = std::make_unique<State>(*state_);
+  TakeLastLine(*copy);
   return copy;
+}
+
+const TextAnalyzer::State& TextAnalyzer::FinishedOnce() {
+  TakeLastLine(*state_);
+  return *state_;
 }
 
 TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
@@ -951,12 +959,15 @@ TextConventions TextAnalyzer::Result(const UnwrapOptions& overrides) const {
 
 namespace {
 
-// The conventions of a part read by `part`: its own width, layout and style, the whole text's
-// line endings, encoding and counting unit.
-TextConventions PartConventions(const TextAnalyzer& part, const TextConventions& whole,
-                                UnwrapOptions overrides) {
+// The options a part is read with: the whole text's counting unit.
+UnwrapOptions PartOptions(UnwrapOptions overrides, const TextConventions& whole) {
   overrides.unit = whole.unit;
-  TextConventions found = part.Result(overrides);
+  return overrides;
+}
+
+// The conventions of a part, `found` from its own lines: its own width, layout and style, the
+// whole text's line endings, encoding and counting unit.
+TextConventions PartConventions(TextConventions found, const TextConventions& whole) {
   found.lineEnding = whole.lineEnding;
   found.encoding = whole.encoding;
   found.byteOrderMark = whole.byteOrderMark;
@@ -971,15 +982,34 @@ TextConventions TextAnalyzer::ReadPart(std::string_view text, const TextConventi
                                        const UnwrapOptions& overrides) {
   TextAnalyzer part(false);
   part.Feed(text);
-  return PartConventions(part, whole, overrides);
+  return PartConventions(ConventionsOf(part.FinishedOnce(), PartOptions(overrides, whole)), whole);
 }
 
-std::vector<PartStart> TextAnalyzer::StartsIn(std::string_view text, std::uint32_t partWidth,
-                                              bool justified) {
+std::array<TextConventions, 2> TextAnalyzer::ReadPart(std::string_view text,
+                                                      const TextConventions& whole,
+                                                      const UnwrapOptions& overrides,
+                                                      const UnwrapOptions& otherOverrides) {
+  TextAnalyzer part(false);
+  part.Feed(text);
+  const State& state = part.FinishedOnce();
+  return {PartConventions(ConventionsOf(state, PartOptions(overrides, whole)), whole),
+          PartConventions(ConventionsOf(state, PartOptions(otherOverrides, whole)), whole)};
+}
+
+std::optional<PartStart> TextAnalyzer::FirstStartIn(std::string_view text, std::uint32_t partWidth,
+                                                    bool justified) {
   TextAnalyzer stretch(false);
-  stretch.state_->parts.AssumeWidth(partWidth, justified);
-  stretch.Feed(text);
-  return stretch.Finished()->parts.Starts();
+  State& s = *stretch.state_;
+  s.parts.AssumeWidth(partWidth, justified);
+  // Only the finder reads the lines: the sampled statistics are not taken, and the lines are read
+  // a step at a time, no further than the first start, which the lines after it never move.
+  s.sampledLines = kSentenceSample;
+  constexpr std::size_t kStep = 16 * 1024;
+  for (std::size_t at = 0; at < text.size() && s.parts.Starts().empty(); at += kStep) {
+    stretch.Feed(text.substr(at, kStep));
+  }
+  const std::vector<PartStart>& starts = stretch.FinishedOnce().parts.Starts();
+  return starts.empty() ? std::nullopt : std::optional(starts.front());
 }
 
 std::vector<TextPart> TextAnalyzer::Parts(const UnwrapOptions& overrides) const {
@@ -996,7 +1026,7 @@ std::vector<TextPart> TextAnalyzer::Parts(const UnwrapOptions& overrides) const 
     const std::uint64_t from = i == 0 ? 0 : starts[i - 1].offset;
     TextConventions found =
         i < starts.size() ? ReadPart(held.substr(from, starts[i].offset - from), whole, options)
-        : lastPart_       ? PartConventions(*lastPart_, whole, options)
+        : lastPart_       ? PartConventions(lastPart_->Result(PartOptions(options, whole)), whole)
                           : ReadPart(held.substr(from), whole, options);
     if (i > 0 && starts[i - 1].shownWidth == 0 && !options.width) {
       found.width = 0;

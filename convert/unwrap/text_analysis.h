@@ -2,8 +2,10 @@
 // the parts of it that were wrapped differently.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,15 +38,20 @@ class TextAnalyzer {
   // the lines the statistics are read from; a later part's are read from where it begins on.
   std::vector<TextPart> Parts(const UnwrapOptions& overrides = {}) const;
 
-  // Where parts begin in `text`, a stretch of a text from a line's start that goes on with a
-  // part wrapped at `partWidth`, `justified` or not: offsets and lines counted from the
-  // stretch's start. Only its first 512 KiB of lines are read.
-  static std::vector<PartStart> StartsIn(std::string_view text, std::uint32_t partWidth,
-                                         bool justified);
+  // Where the first part begins in `text`, a stretch of a text from a line's start that goes on
+  // with a part wrapped at `partWidth`, `justified` or not: its offset and line counted from the
+  // stretch's start; none where no part begins in its first 512 KiB of lines.
+  static std::optional<PartStart> FirstStartIn(std::string_view text, std::uint32_t partWidth,
+                                               bool justified);
   // The conventions of a part of a text, `text`, read from its lines alone; the line endings,
   // encoding and counting unit are those of the whole text, `whole`.
   static TextConventions ReadPart(std::string_view text, const TextConventions& whole,
                                   const UnwrapOptions& overrides);
+  // The same under two sets of overrides, the lines read once.
+  static std::array<TextConventions, 2> ReadPart(std::string_view text,
+                                                 const TextConventions& whole,
+                                                 const UnwrapOptions& overrides,
+                                                 const UnwrapOptions& otherOverrides);
 
  private:
   struct State;
@@ -52,7 +59,11 @@ class TextAnalyzer {
   void FeedWhole(std::string_view piece);
   // Once the statistics are read: where the parts begin, and the analysis of the last from there.
   void Settle();
+  // The state with the last line, which no break ends, taken: in a copy, since more text may
+  // still be fed; in place where the analyzer is read once and dropped.
   std::unique_ptr<State> Finished() const;
+  const State& FinishedOnce();
+  static void TakeLastLine(State& state);
   static TextConventions ConventionsOf(const State& state, const UnwrapOptions& overrides);
   static void ReadWrapStyle(const State& state, TextConventions& found);
   static void ReadDocumentStyle(const State& state, TextConventions& found,

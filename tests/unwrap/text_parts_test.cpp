@@ -341,9 +341,9 @@ TEST(TextParts, ASearchAfterAJustifiedPartBeginsTheNextAtItsHeading) {
   }
   const std::size_t heading = text.size();
   text += "CHAPTER TWO\n\n" + FlushProse(EnglishWords(), 200, 52, 70).wrapped;
-  const std::vector<PartStart> starts = TextAnalyzer::StartsIn(text, 58, true);
-  ASSERT_FALSE(starts.empty());
-  EXPECT_EQ(starts.front().offset, heading);
+  const std::optional<PartStart> start = TextAnalyzer::FirstStartIn(text, 58, true);
+  ASSERT_TRUE(start.has_value());
+  EXPECT_EQ(start->offset, heading);
 }
 
 // Far into the text, paragraphs on lines so long that the threads' parts give way to one
