@@ -135,6 +135,10 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   if (a.blank || b.blank || a.quoteDepth != b.quoteDepth || a.preformatted || b.preformatted) {
     return BlockVerdict::kKeep;
   }
+  // The header of links that opens a page was one line: its links are no list, its lines no rows.
+  if (b.inLinkHeader) {
+    return BlockVerdict::kProse;
+  }
   // A browser cuts a preformatted line longer than its width at the width, mid-word, and sets
   // the rest at the start of the next line. A line that ends a sentence there, before one that
   // opens another, most likely ended so; so did a listing's numbered line before the next one,

@@ -97,6 +97,9 @@ struct LineFeatures {
   // Set by the reader of the lines too: the line is in a table of Markdown whose rows end in a hard
   // break, as converters from HTML end them: a row goes on to the line that ends in one.
   bool rowsEndInBreaks = false;
+  // Set by the reader of the lines too: the line goes on with the header of links that opens the
+  // text (link_header.h), which was one line at a width where nothing wraps.
+  bool inLinkHeader = false;
   Opening opening = Opening::kOther;
   Closing closing = Closing::kOther;
 

@@ -429,6 +429,14 @@ std::vector<DocumentCase> DocumentCases() {
        "   the keeper climbed the stairs each evening before the sun went down.\n\n"
        "5.9.2.2. The lamps of the keeper of the old\nHarbour Office\n",
        width40},
+      // lynx opens a page with the pages it links to, one paragraph that it breaks before any
+      // link that does not fit whole; the bar of links under it keeps its rows.
+      {"header_of_links_is_one_line",
+       "   #[1]The keeper's log [2]Chapter 4\n   [3]4.5. The stairs of the house\n"
+       "   [4]4.7. The harbour\n\n   [5]Prev [6]Next\n   [7]Home\n",
+       "   #[1]The keeper's log [2]Chapter 4 [3]4.5. The stairs of the house [4]4.7. The "
+       "harbour\n\n   [5]Prev [6]Next\n   [7]Home\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
