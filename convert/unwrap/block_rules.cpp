@@ -128,6 +128,22 @@ bool RestOfColumnsRow(const LineFeatures& a, const LineFeatures& b, const LineFe
   return after == nullptr || after->blank || b.length + after->firstWord + 1 <= width;
 }
 
+// A bar of links that opens with words ("Next: [12]Title, Up: [13]Chapter   [[14]Contents]"),
+// wrapped as prose is up to its one gap before a last cell: its last line, which ends the bar,
+// holds the rest of the words (no link first), the gap and the cell; the line before, full for
+// the rest's first word, has no gap.
+bool RestBeforeLastCell(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
+                        const TextConventions& conventions) {
+  if (b.wideGaps != 1 || b.widestGap != kColumnGap || b.opensWithLink || a.widestGap > 1 ||
+      a.listItem || b.listItem || b.indent != a.indent || a.closing == Closing::kSentenceEnd ||
+      conventions.justified || conventions.markup == Markup::kMarkdown ||
+      (after != nullptr && !after->blank && !after->separator)) {
+    return false;
+  }
+  const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
+  return width > 0 && a.length <= width && a.length + b.firstWord + 1 > width;
+}
+
 }  // namespace
 
 BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
@@ -241,7 +257,7 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   if (markdown && MarkdownKeeps(a, b)) {
     return BlockVerdict::kKeep;
   }
-  if (LastCellWrapped(a, b, after, conventions)) {
+  if (LastCellWrapped(a, b, after, conventions) || RestBeforeLastCell(a, b, after, conventions)) {
     return BlockVerdict::kJoin;
   }
   const bool hanging =

@@ -437,6 +437,14 @@ std::vector<DocumentCase> DocumentCases() {
        "   #[1]The keeper's log [2]Chapter 4 [3]4.5. The stairs of the house [4]4.7. The "
        "harbour\n\n   [5]Prev [6]Next\n   [7]Home\n",
        width40},
+      // A bar of links that opens with words, wrapped as prose is, holds its gap before its last
+      // cell on its last line; a row whose line before had room for its first word is a row.
+      {"bar_of_links_after_words_goes_on_to_its_last_cell",
+       "   Next: [4]The keeper's log, Up: [5]The\n   harbour   [[6]Contents][[7]Index]\n\n"
+       "   The keeper's log\n   Lamp   [8]Oil\n",
+       "   Next: [4]The keeper's log, Up: [5]The harbour   [[6]Contents][[7]Index]\n\n"
+       "   The keeper's log\n   Lamp   [8]Oil\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
