@@ -220,7 +220,9 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
   // One link after another, as a table of contents or a bar of links lists them; one numbered
   // line after another, as a listing of a program numbers them (`numbered`, above).
-  const bool links = a.opensWithLink && b.opensWithLink;
+  // A note at a page's end ("[44]^[51] Or has ...") is prose, which may wrap before a link; a
+  // note after it stays apart, as one link after another does.
+  const bool links = a.opensWithLink && b.opensWithLink && (b.opensNote || !a.opensNote);
   // A converter that wraps every line wraps the rows of tables too; where a hard break ends each
   // row, the row goes on to the line that ends in one, and otherwise what follows a row without
   // a cell of its own is the rest of it.

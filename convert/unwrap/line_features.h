@@ -61,6 +61,7 @@ struct LineFeatures {
   bool oneWord = false;               // its text holds no space: a word, a path, an address
   bool opensWithLabel = false;        // "Default: 50": a capitalised word and a colon open it
   bool opensWithLink = false;         // "[12]Getting started": a link a browser numbered
+  bool opensNote = false;             // "[44]^[51] Or ...": of those, a note at a page's end
   bool pictureAlone = false;          // "[[search dialog]]": a converter's stand-in for a picture
   bool listItem = false;              // "- item", "1. item", "a) item", "• item"
   bool markdownListItem = false;      // of those, the ones Markdown reads: "- ", "+ ", "* ", "1. "

@@ -445,6 +445,14 @@ std::vector<DocumentCase> DocumentCases() {
        "   Next: [4]The keeper's log, Up: [5]The harbour   [[6]Contents][[7]Index]\n\n"
        "   The keeper's log\n   Lamp   [8]Oil\n",
        width40},
+      // A note at a page's end, linked back to where it was cited, is prose that may wrap before
+      // a link; the next note stays apart.
+      {"note_at_a_pages_end_wraps_before_a_link",
+       "   [34]^[a] unless the keeper sees the\n   [35]Lamp::Planned-Action is off.\n"
+       "   [36]^[b] The lamp.\n",
+       "   [34]^[a] unless the keeper sees the [35]Lamp::Planned-Action is off.\n"
+       "   [36]^[b] The lamp.\n",
+       width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},
   };
