@@ -128,12 +128,32 @@ bool RestOfColumnsRow(const LineFeatures& a, const LineFeatures& b, const LineFe
   return after == nullptr || after->blank || b.length + after->firstWord + 1 <= width;
 }
 
+// A bar of links that opens with words ("Next: [12]Title, Up: [13]Chapter   [[14]Contents]"),
+// wrapped as prose is up to its one gap before a last cell: its last line, which ends the bar,
+// holds the rest of the words (no link first), the gap and the cell; the line before, full for
+// the rest's first word, has no gap.
+bool RestBeforeLastCell(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
+                        const TextConventions& conventions) {
+  if (b.wideGaps != 1 || b.widestGap != kColumnGap || b.opensWithLink || a.widestGap > 1 ||
+      a.listItem || b.listItem || b.indent != a.indent || a.closing == Closing::kSentenceEnd ||
+      conventions.justified || conventions.markup == Markup::kMarkdown ||
+      (after != nullptr && !after->blank && !after->separator)) {
+    return false;
+  }
+  const std::size_t width = WidthOfLine(conventions, a.quoteDepth, a.indent);
+  return width > 0 && a.length <= width && a.length + b.firstWord + 1 > width;
+}
+
 }  // namespace
 
 BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const LineFeatures* after,
                         const TextConventions& conventions) {
   if (a.blank || b.blank || a.quoteDepth != b.quoteDepth || a.preformatted || b.preformatted) {
     return BlockVerdict::kKeep;
+  }
+  // The header of links that opens a page was one line: its links are no list, its lines no rows.
+  if (b.inLinkHeader) {
+    return BlockVerdict::kProse;
   }
   // A browser cuts a preformatted line longer than its width at the width, mid-word, and sets
   // the rest at the start of the next line. A line that ends a sentence there, before one that
@@ -200,7 +220,9 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   const bool field = b.opensWithLabel && (a.opensWithLabel || (after && after->opensWithLabel));
   // One link after another, as a table of contents or a bar of links lists them; one numbered
   // line after another, as a listing of a program numbers them (`numbered`, above).
-  const bool links = a.opensWithLink && b.opensWithLink;
+  // A note at a page's end ("[44]^[51] Or has ...") is prose, which may wrap before a link; a
+  // note after it stays apart, as one link after another does.
+  const bool links = a.opensWithLink && b.opensWithLink && (b.opensNote || !a.opensNote);
   // A converter that wraps every line wraps the rows of tables too; where a hard break ends each
   // row, the row goes on to the line that ends in one, and otherwise what follows a row without
   // a cell of its own is the rest of it.
@@ -237,7 +259,7 @@ BlockVerdict ReadBlocks(const LineFeatures& a, const LineFeatures& b, const Line
   if (markdown && MarkdownKeeps(a, b)) {
     return BlockVerdict::kKeep;
   }
-  if (LastCellWrapped(a, b, after, conventions)) {
+  if (LastCellWrapped(a, b, after, conventions) || RestBeforeLastCell(a, b, after, conventions)) {
     return BlockVerdict::kJoin;
   }
   const bool hanging =

@@ -26,6 +26,7 @@ struct BlockState {
   std::array<std::uint16_t, 4> listTextIndents{};  // where the text of each begins
   std::uint16_t cellIndent = 0;                    // of the cell the line before went on with
   std::array<std::uint16_t, 3> rowColumns{};       // the line before's column starts
+  bool linkHeader = false;  // the header of links that opens the text, down to a blank line
 
   friend bool operator==(const BlockState&, const BlockState&) = default;
 };
@@ -41,8 +42,12 @@ class BlockTracker {
         justified_(conventions.justified),
         state_(start) {}
 
-  // Sets `line.preformatted` and `line.inCell`, and moves on past the line.
+  // Sets `line.preformatted`, `line.inCell` and `line.inLinkHeader`, and moves on past the line.
   void Track(LineFeatures& line) {
+    if (state_.linkHeader) [[unlikely]] {
+      state_.linkHeader = !line.blank;
+      line.inLinkHeader = !line.blank;
+    }
     if (markdown_) {
       TrackMarkdown(line);
     }
@@ -51,6 +56,10 @@ class BlockTracker {
     }
   }
   const BlockState& State() const noexcept { return state_; }
+
+  // The line just tracked, the text's first, opens a header of links: the lines after it go on
+  // with it.
+  void OpenLinkHeader() noexcept { state_.linkHeader = true; }
 
   // Whether a quoting mark `indent` columns in, past the three of the margin, opens a block quote
   // inside a list item: within three columns of the text of the item that the line stays in.

@@ -301,6 +301,17 @@ std::size_t NumberedLinkBytes(std::string_view content) {
   return link ? digits + 1 : 0;
 }
 
+// Whether `linked`, what follows a numbered link, is a note's mark and a space: "^[51] Or ...",
+// as a browser sets the notes at a page's end, each linked back to where it was cited.
+bool OpensNote(std::string_view linked) {
+  if (!linked.starts_with("^[")) {
+    return false;
+  }
+  const std::size_t close = linked.find(']', 2);
+  return close != std::string_view::npos && close > 2 && close + 1 < linked.size() &&
+         linked[close + 1] == ' ';
+}
+
 // The number that opens `content`, followed by a space: a listing's line numbers run to a few
 // thousand. 0 for none.
 std::uint32_t LeadingNumber(std::string_view content) {
@@ -513,6 +524,7 @@ void DescribeLine(std::string_view line, const LineReading& reading, LineFeature
   // "[12]4.2. Title": a browser numbers the links of a table of contents.
   const std::size_t link = NumberedLinkBytes(content);
   features.opensWithLink = link > 0;
+  features.opensNote = link > 0 && OpensNote(content.substr(link));
   features.sectionNumber = link < content.size() && content[link] >= '0' && content[link] <= '9' &&
                            StartsSectionNumber(reader, link);
   // Most lines end in a character that tells alone how they end, and that opens nothing.

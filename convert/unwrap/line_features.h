@@ -63,6 +63,7 @@ struct LineFeatures {
   bool oneWord = false;               // its text holds no space: a word, a path, an address
   bool opensWithLabel = false;        // "Default: 50": a capitalised word and a colon open it
   bool opensWithLink = false;         // "[12]Getting started": a link a browser numbered
+  bool opensNote = false;             // "[44]^[51] Or ...": of those, a note at a page's end
   bool pictureAlone = false;          // "[[search dialog]]": a converter's stand-in for a picture
   bool listItem = false;              // "- item", "1. item", "a) item", "• item"
   bool markdownListItem = false;      // of those, the ones Markdown reads: "- ", "+ ", "* ", "1. "
@@ -99,6 +100,9 @@ struct LineFeatures {
   // Set by the reader of the lines too: the line is in a table of Markdown whose rows end in a hard
   // break, as converters from HTML end them: a row goes on to the line that ends in one.
   bool rowsEndInBreaks = false;
+  // Set by the reader of the lines too: the line goes on with the header of links that opens the
+  // text (link_header.h), which was one line at a width where nothing wraps.
+  bool inLinkHeader = false;
   Opening opening = Opening::kOther;
   Closing closing = Closing::kOther;
 

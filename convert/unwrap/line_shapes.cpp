@@ -33,9 +33,17 @@ bool IsTableDelimiter(std::string_view content) {
 }
 
 // A shell prompt, a variable of shell or make, or the way C, shell and their kin end a line.
-// Words of letters only, a comma or full stop after them at most: "the", "Makefile,".
+// Words of letters only, a bracket before them and a bracket and a mark of a sentence after them
+// at most: "the", "Makefile,", "(If", "PARAMETERS).".
 bool IsPlainWord(std::string_view word) {
-  if (!word.empty() && (word.back() == ',' || word.back() == '.')) {
+  if (!word.empty() && word.front() == '(') {
+    word.remove_prefix(1);
+  }
+  if (!word.empty() &&
+      (word.back() == ',' || word.back() == '.' || word.back() == ';' || word.back() == ':')) {
+    word.remove_suffix(1);
+  }
+  if (!word.empty() && word.back() == ')') {
     word.remove_suffix(1);
   }
   return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {

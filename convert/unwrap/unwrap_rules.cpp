@@ -238,6 +238,11 @@ BreakDecision DecideInProse(const BreakContext& context, const TextConventions& 
   if (a.blank || b.blank || width == 0 || (a.length > longest + unseen && !a.oneWord)) {
     return BreakDecision::kKeep;
   }
+  // A browser breaks its header of links before a link that does not fit whole, however short
+  // the line it ends.
+  if (b.inLinkHeader) {
+    return Joined(a, b, conventions, options);
+  }
   if (EndsBeforeListingLine(a, b, c, width, longest)) {
     return BreakDecision::kKeep;
   }

@@ -17,6 +17,7 @@
 #include "convert/unwrap/full_plain_lines.h"
 #include "convert/unwrap/line_features.h"
 #include "convert/unwrap/line_scan.h"
+#include "convert/unwrap/link_header.h"
 #include "convert/unwrap/piece_lines.h"
 #include "convert/unwrap/plain_breaks.h"
 #include "convert/unwrap/plain_lines.h"
@@ -405,6 +406,9 @@ struct Unwrapper::State {
       }
       plain = plain && !features.blank;
       tracker.Track(features);
+      if (firstLine && OpensLinkHeader(text)) [[unlikely]] {
+        tracker.OpenLinkHeader();
+      }
       if (line.fragment) {
         fragmentedIndent = 0;
         fragmentedContent = AddIndent(text, fragmentedIndent);

@@ -91,6 +91,9 @@ std::vector<DocumentCase> DocumentCases() {
       {"short_line_naming_a_variable_is_prose",
        "the keeper used it in place of ${Source}\nfor the lamps of the harbour.\n",
        "the keeper used it in place of ${Source} for the lamps of the harbour.\n", width40},
+      {"sentence_naming_a_variable_before_a_bracket_is_prose",
+       "be written as $(prefix)/bin. (If you are\nusing the lamp, write it so.)\n",
+       "be written as $(prefix)/bin. (If you are using the lamp, write it so.)\n", width40},
       {"program_line_naming_variables_keeps_its_break",
        "install -m 755 ${srcdir}/lamp keeper\n${bindir}/the-lamp\n",
        "install -m 755 ${srcdir}/lamp keeper\n${bindir}/the-lamp\n", width40},
@@ -456,6 +459,30 @@ std::vector<DocumentCase> DocumentCases() {
        "No. Packages can be upgraded in place, even in running systems, at any time.\n"
        "9.3.\u00A0 Must I keep the archives?\nNo. You can remove them once they are installed, "
        "with aptitude clean.\n",
+       width40},
+      // lynx opens a page with the pages it links to, one paragraph that it breaks before any
+      // link that does not fit whole; the bar of links under it keeps its rows.
+      {"header_of_links_is_one_line",
+       "   #[1]The keeper's log [2]Chapter 4\n   [3]4.5. The stairs of the house\n"
+       "   [4]4.7. The harbour\n\n   [5]Prev [6]Next\n   [7]Home\n",
+       "   #[1]The keeper's log [2]Chapter 4 [3]4.5. The stairs of the house [4]4.7. The "
+       "harbour\n\n   [5]Prev [6]Next\n   [7]Home\n",
+       width40},
+      // A bar of links that opens with words, wrapped as prose is, holds its gap before its last
+      // cell on its last line; a row whose line before had room for its first word is a row.
+      {"bar_of_links_after_words_goes_on_to_its_last_cell",
+       "   Next: [4]The keeper's log, Up: [5]The\n   harbour   [[6]Contents][[7]Index]\n\n"
+       "   The keeper's log\n   Lamp   [8]Oil\n",
+       "   Next: [4]The keeper's log, Up: [5]The harbour   [[6]Contents][[7]Index]\n\n"
+       "   The keeper's log\n   Lamp   [8]Oil\n",
+       width40},
+      // A note at a page's end, linked back to where it was cited, is prose that may wrap before
+      // a link; the next note stays apart.
+      {"note_at_a_pages_end_wraps_before_a_link",
+       "   [34]^[a] unless the keeper sees the\n   [35]Lamp::Planned-Action is off.\n"
+       "   [36]^[b] The lamp.\n",
+       "   [34]^[a] unless the keeper sees the [35]Lamp::Planned-Action is off.\n"
+       "   [36]^[b] The lamp.\n",
        width40},
       {"prose_as_before", prose,
        "the keeper climbed the stairs each evening before the sun went down.\n", width40},

@@ -14,6 +14,7 @@
 #include "convert/text/text_conventions.h"
 #include "convert/unwrap/block_tracker.h"
 #include "convert/unwrap/line_features.h"
+#include "convert/unwrap/link_header.h"
 #include "convert/unwrap/unwrap_rules.h"
 
 namespace linejoin::testing {
@@ -59,6 +60,9 @@ inline std::string ReferenceUnwrap(std::string_view text, const TextConventions&
     LineFeatures line;
     DescribeLine(described, ReadingOf(conventions), line);
     blocks.Track(line);
+    if (i == 0 && OpensLinkHeader(described)) {
+      blocks.OpenLinkHeader();
+    }
     // The first line after a blank line, or more indented than the line before and not under
     // the text of its list item or tag; a line too long to hold shows no such text.
     const bool underText = i > 0 && lines[i - 1].text.size() <= LineSplitter::kLongestHeldLine &&
