@@ -452,16 +452,21 @@ struct Avx2 {
   }
 };
 
-__attribute__((flatten)) void ScanSse2(std::string_view piece, std::size_t from, bool counting,
+// Each way of scanning is made once for lines whose continuation bytes are counted and once for
+// the others, the scanner choosing between them as it reads the text, so that the count's tests
+// are no branches of the scan. Their `counting` is the one they were made for.
+template <bool kCounting>
+__attribute__((flatten)) void ScanSse2(std::string_view piece, std::size_t from, bool,
                                        bool utf8Marks, LineScan& scan) noexcept {
-  ScanLine<Sse2>(piece, from, counting, utf8Marks, scan);
+  ScanLine<Sse2>(piece, from, kCounting, utf8Marks, scan);
 }
 
+template <bool kCounting>
 __attribute__((target("avx2,popcnt,bmi"), flatten)) void ScanAvx2(std::string_view piece,
-                                                                  std::size_t from, bool counting,
+                                                                  std::size_t from, bool,
                                                                   bool utf8Marks,
                                                                   LineScan& scan) noexcept {
-  ScanLine<Avx2>(piece, from, counting, utf8Marks, scan);
+  ScanLine<Avx2>(piece, from, kCounting, utf8Marks, scan);
 }
 
 #endif
@@ -488,9 +493,10 @@ struct OneByOne {
   static std::size_t Zeros(std::uint64_t word) noexcept { return TrailingZeros(word); }
 };
 
-void ScanOneByOne(std::string_view piece, std::size_t from, bool counting, bool utf8Marks,
+template <bool kCounting>
+void ScanOneByOne(std::string_view piece, std::size_t from, bool, bool utf8Marks,
                   LineScan& scan) noexcept {
-  ScanLine<OneByOne>(piece, from, counting, utf8Marks, scan);
+  ScanLine<OneByOne>(piece, from, kCounting, utf8Marks, scan);
 }
 
 bool Supports(ScanVectors vectors) noexcept {
@@ -526,20 +532,26 @@ bool CanScanWith(ScanVectors vectors) noexcept {
 }
 
 LineScanner::LineScanner(bool countContinuations, bool utf8Marks, ScanVectors vectors) noexcept
-    : scan_(ScanOneByOne), counting_(countContinuations), utf8Marks_(utf8Marks) {
+    : counted_(ScanOneByOne<true>),
+      uncounted_(ScanOneByOne<false>),
+      counting_(countContinuations),
+      utf8Marks_(utf8Marks) {
   static const ScanVectors widest = Widest();
   switch (vectors == ScanVectors::kWidest ? widest : vectors) {
 #if LINEJOIN_X86
     case ScanVectors::kAvx2:
-      scan_ = ScanAvx2;
+      counted_ = ScanAvx2<true>;
+      uncounted_ = ScanAvx2<false>;
       break;
     case ScanVectors::kSse2:
-      scan_ = ScanSse2;
+      counted_ = ScanSse2<true>;
+      uncounted_ = ScanSse2<false>;
       break;
 #endif
     default:
       break;
   }
+  scan_ = counting_ ? counted_ : uncounted_;
 }
 
 }  // namespace linejoin

@@ -56,6 +56,7 @@ class LineScanner {
   void ReadAs(bool countContinuations, bool utf8Marks) noexcept {
     counting_ = countContinuations;
     utf8Marks_ = utf8Marks;
+    scan_ = counting_ ? counted_ : uncounted_;
   }
 
   // Scans the line of the piece that begins at `from`: returns where its break is (the piece's
@@ -71,7 +72,10 @@ class LineScanner {
   using ScanFunction = void (*)(std::string_view, std::size_t, bool, bool, LineScan&) noexcept;
 
   std::string_view piece_;
-  ScanFunction scan_;
+  // The way of scanning, made for lines whose continuation bytes are counted and for the others.
+  ScanFunction counted_;
+  ScanFunction uncounted_;
+  ScanFunction scan_ = nullptr;
   bool counting_;
   bool utf8Marks_;
   LineScan last_;

@@ -741,8 +741,7 @@ TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
   static const std::string kLongWord(LineScan::kFactsBytes + 70, 'w');
   static const std::string_view kTokens[] = {
       "\n", "\r", " ", "  ", "|", "\t", "$", "\xE2", "\x80", "\xBF", "\xC0", "a", "word",
-      // Bytes that share their low four bits with a
-      // break, a space or a mark.
+      // Bytes that share their low four bits with a break, a space or a mark.
       "\x1A\x8D\x30\x89\xA4\xFC\xF2\x62\x19", std::string_view("\0", 1),
       "                                          "};
   for (int i = 0; i < 3000; ++i) {
@@ -764,7 +763,10 @@ TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
         continue;
       }
       for (const bool utf8 : {false, true}) {
-        LineScanner scanner(true, utf8, vectors);
+        // Every other text read without counting, each by a scanner made for the other reading.
+        const bool counting = i % 2 == 0;
+        LineScanner scanner(!counting, !utf8, vectors);
+        scanner.ReadAs(counting, utf8);
         scanner.Reset(text);
         for (std::size_t from = 0; from <= text.size(); ++from) {
           scanner.Scan(from);
@@ -781,8 +783,8 @@ TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
           ASSERT_EQ(found.textStart, expected.textStart) << where();
           ASSERT_EQ(found.firstSpace, expected.firstSpace) << where();
           ASSERT_EQ(found.firstMarked, expected.firstMarked) << where();
-          ASSERT_EQ(found.continuations, expected.continuations) << where();
-          ASSERT_EQ(found.wordContinuations, expected.wordContinuations) << where();
+          ASSERT_EQ(found.continuations, counting ? expected.continuations : 0) << where();
+          ASSERT_EQ(found.wordContinuations, counting ? expected.wordContinuations : 0) << where();
         }
       }
     }
