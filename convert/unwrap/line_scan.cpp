@@ -400,16 +400,12 @@ struct Avx2 {
   }
   LINEJOIN_AVX2 explicit Avx2(bool utf8Marks) noexcept
       : splats(OpaqueSplats()),
-        lf(Load(splats.lf)),
-        cr(Load(splats.cr)),
         space(Load(splats.space)),
         belowLead(Load(splats.belowLead)),
         lowNibble(Load(splats.lowNibble)),
         breakTable(Load(splats.breakTable)),
         markTable(Load(utf8Marks ? splats.utf8MarkTable : splats.markTable)) {}
   const Splats& splats;
-  const __m256i lf;
-  const __m256i cr;
   const __m256i space;
   const __m256i belowLead;
   const __m256i lowNibble;
@@ -436,7 +432,9 @@ struct Avx2 {
     std::uint64_t breaks = 0;
     for (unsigned half = 0; half < 2; ++half) {
       const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * half));
-      breaks |= Bits(_mm256_or_si256(_mm256_cmpeq_epi8(v, lf), _mm256_cmpeq_epi8(v, cr)), half);
+      breaks |= Bits(
+          _mm256_cmpeq_epi8(_mm256_shuffle_epi8(breakTable, _mm256_and_si256(v, lowNibble)), v),
+          half);
     }
     return breaks;
   }
@@ -452,21 +450,21 @@ struct Avx2 {
   }
 };
 
-// Each way of scanning is made once for lines whose continuation bytes are counted and once for
-// the others, the scanner choosing between them as it reads the text, so that the count's tests
-// are no branches of the scan. Their `counting` is the one they were made for.
-template <bool kCounting>
-__attribute__((flatten)) void ScanSse2(std::string_view piece, std::size_t from, bool,
-                                       bool utf8Marks, LineScan& scan) noexcept {
-  ScanLine<Sse2>(piece, from, kCounting, utf8Marks, scan);
+// Each way of scanning is made for each reading of the text, whether continuation bytes are
+// counted and whether 0xE2 is a mark, the scanner choosing as it reads the text, so that the
+// readings are no tests of the scan. Their `counting` and `utf8Marks` are the ones they were
+// made for.
+template <bool kCounting, bool kUtf8Marks>
+__attribute__((flatten)) void ScanSse2(std::string_view piece, std::size_t from, bool, bool,
+                                       LineScan& scan) noexcept {
+  ScanLine<Sse2>(piece, from, kCounting, kUtf8Marks, scan);
 }
 
-template <bool kCounting>
+template <bool kCounting, bool kUtf8Marks>
 __attribute__((target("avx2,popcnt,bmi"), flatten)) void ScanAvx2(std::string_view piece,
-                                                                  std::size_t from, bool,
-                                                                  bool utf8Marks,
+                                                                  std::size_t from, bool, bool,
                                                                   LineScan& scan) noexcept {
-  ScanLine<Avx2>(piece, from, kCounting, utf8Marks, scan);
+  ScanLine<Avx2>(piece, from, kCounting, kUtf8Marks, scan);
 }
 
 #endif
@@ -493,10 +491,9 @@ struct OneByOne {
   static std::size_t Zeros(std::uint64_t word) noexcept { return TrailingZeros(word); }
 };
 
-template <bool kCounting>
-void ScanOneByOne(std::string_view piece, std::size_t from, bool, bool utf8Marks,
-                  LineScan& scan) noexcept {
-  ScanLine<OneByOne>(piece, from, kCounting, utf8Marks, scan);
+template <bool kCounting, bool kUtf8Marks>
+void ScanOneByOne(std::string_view piece, std::size_t from, bool, bool, LineScan& scan) noexcept {
+  ScanLine<OneByOne>(piece, from, kCounting, kUtf8Marks, scan);
 }
 
 bool Supports(ScanVectors vectors) noexcept {
@@ -531,27 +528,35 @@ bool CanScanWith(ScanVectors vectors) noexcept {
   return Supports(vectors);
 }
 
+// The scans of each way for each reading, by whether continuation bytes are counted and whether
+// 0xE2 is a mark.
+#define LINEJOIN_WAYS(Scan)                      \
+  {                                              \
+    {                                            \
+      {Scan<false, false>, Scan<false, true>}, { \
+        Scan<true, false>, Scan<true, true>      \
+      }                                          \
+    }                                            \
+  }
+
 LineScanner::LineScanner(bool countContinuations, bool utf8Marks, ScanVectors vectors) noexcept
-    : counted_(ScanOneByOne<true>),
-      uncounted_(ScanOneByOne<false>),
-      counting_(countContinuations),
-      utf8Marks_(utf8Marks) {
+    : ways_(LINEJOIN_WAYS(ScanOneByOne)), counting_(countContinuations), utf8Marks_(utf8Marks) {
   static const ScanVectors widest = Widest();
   switch (vectors == ScanVectors::kWidest ? widest : vectors) {
 #if LINEJOIN_X86
     case ScanVectors::kAvx2:
-      counted_ = ScanAvx2<true>;
-      uncounted_ = ScanAvx2<false>;
+      ways_ = LINEJOIN_WAYS(ScanAvx2);
       break;
     case ScanVectors::kSse2:
-      counted_ = ScanSse2<true>;
-      uncounted_ = ScanSse2<false>;
+      ways_ = LINEJOIN_WAYS(ScanSse2);
       break;
 #endif
     default:
       break;
   }
-  scan_ = counting_ ? counted_ : uncounted_;
+  scan_ = ways_[counting_][utf8Marks_];
 }
+
+#undef LINEJOIN_WAYS
 
 }  // namespace linejoin
