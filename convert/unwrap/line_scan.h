@@ -4,6 +4,7 @@
 // rules then read the line off these facts and a few of its bytes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -56,6 +57,7 @@ class LineScanner {
   void ReadAs(bool countContinuations, bool utf8Marks) noexcept {
     counting_ = countContinuations;
     utf8Marks_ = utf8Marks;
+    scan_ = ways_[counting_][utf8Marks_];
   }
 
   // Scans the line of the piece that begins at `from`: returns where its break is (the piece's
@@ -71,7 +73,10 @@ class LineScanner {
   using ScanFunction = void (*)(std::string_view, std::size_t, bool, bool, LineScan&) noexcept;
 
   std::string_view piece_;
-  ScanFunction scan_;
+  // The way of scanning made for each reading: by whether continuation bytes are counted, and
+  // whether 0xE2 is a mark.
+  std::array<std::array<ScanFunction, 2>, 2> ways_;
+  ScanFunction scan_ = nullptr;
   bool counting_;
   bool utf8Marks_;
   LineScan last_;

@@ -740,25 +740,21 @@ TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
   std::mt19937 random(43);
   // Past the bytes whose facts are read, where only the break is looked for.
   static const std::string kLongWord(LineScan::kFactsBytes + 70, 'w');
-  static const std::string_view kTokens[] = {"\n",
-                                             "\r",
-                                             " ",
-                                             "  ",
-                                             "|",
-                                             "\t",
-                                             "$",
-                                             "\xE2",
-                                             "\x80",
-                                             "\xBF",
-                                             "\xC0",
-                                             "a",
-                                             "word",
-                                             std::string_view("\0", 1),
-                                             "                                          "};
+  static const std::string_view kTokens[] = {
+      "\n", "\r", " ", "  ", "|", "\t", "$", "\xE2", "\x80", "\xBF", "\xC0", "a", "word",
+      // Bytes that share their low four bits with a break, a space or a mark.
+      "\x1A\x8D\x30\x89\xA4\xFC\xF2\x62\x19", std::string_view("\0", 1),
+      "                                          "};
   for (int i = 0; i < 3000; ++i) {
+    // One text in three with few breaks, for lines of two to four words of 64 bytes.
+    const bool fewBreaks = i % 3 == 1;
     std::string text;
-    for (std::size_t n = random() % 60; n > 0; --n) {
-      text += kTokens[random() % std::size(kTokens)];
+    for (std::size_t n = random() % (fewBreaks ? 120 : 60); n > 0; --n) {
+      std::string_view token = kTokens[random() % std::size(kTokens)];
+      if (fewBreaks && (token == "\n" || token == "\r") && random() % 8 != 0) {
+        token = "word";
+      }
+      text += token;
     }
     if (i % 20 == 0) {
       text.insert(random() % (text.size() + 1), kLongWord);
@@ -768,7 +764,10 @@ TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
         continue;
       }
       for (const bool utf8 : {false, true}) {
-        LineScanner scanner(true, utf8, vectors);
+        // Every other text read without counting, each by a scanner made for the other reading.
+        const bool counting = i % 2 == 0;
+        LineScanner scanner(!counting, !utf8, vectors);
+        scanner.ReadAs(counting, utf8);
         scanner.Reset(text);
         for (std::size_t from = 0; from <= text.size(); ++from) {
           scanner.Scan(from);
@@ -785,8 +784,8 @@ TEST(LineScanner, FindsWhatTheBytesReadOneByOneShow) {
           ASSERT_EQ(found.textStart, expected.textStart) << where();
           ASSERT_EQ(found.firstSpace, expected.firstSpace) << where();
           ASSERT_EQ(found.firstMarked, expected.firstMarked) << where();
-          ASSERT_EQ(found.continuations, expected.continuations) << where();
-          ASSERT_EQ(found.wordContinuations, expected.wordContinuations) << where();
+          ASSERT_EQ(found.continuations, counting ? expected.continuations : 0) << where();
+          ASSERT_EQ(found.wordContinuations, counting ? expected.wordContinuations : 0) << where();
         }
       }
     }
