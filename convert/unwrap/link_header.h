@@ -7,9 +7,12 @@
 
 namespace linejoin {
 
-// Whether `line`, a text's first, opens such a header: "#[1]" after its margin.
+// Whether `line`, a text's first, opens such a header: "#[1]" after its margin. A browser's margin
+// is a few columns; the margin is looked for no further, so that a first line of nothing but
+// spaces, megabytes long, costs nothing.
 inline bool OpensLinkHeader(std::string_view line) {
-  std::size_t at = line.find_first_not_of(' ');
+  constexpr std::size_t kWidestMargin = 16;
+  std::size_t at = line.substr(0, kWidestMargin).find_first_not_of(' ');
   if (at == std::string_view::npos || line.substr(at).substr(0, 2) != "#[") {
     return false;
   }
