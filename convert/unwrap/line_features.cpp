@@ -7,6 +7,7 @@
 
 #include "convert/text/utf8.h"
 #include "convert/unwrap/character_kinds.h"
+#include "convert/unwrap/closing_alone.h"
 #include "convert/unwrap/line_shapes.h"
 #include "convert/unwrap/mark_spacing.h"
 #include "convert/unwrap/quote_prefix.h"
@@ -120,24 +121,8 @@ bool EndsWithOpeningMark(const CharReader& reader, std::string_view content) {
 }
 
 std::optional<Closing> ClosingOfLastAlone(const CharReader& reader, std::string_view content) {
-  const auto last = static_cast<unsigned char>(content.back());
-  if (last < 0x80) {
-    switch (AsciiKind(last)) {
-      case CharKind::kLower:
-      case CharKind::kUpper:
-      case CharKind::kDigit:
-        return Closing::kLetter;
-      case CharKind::kSentenceEnd:
-        return Closing::kSentenceEnd;
-      case CharKind::kComma:
-        return Closing::kComma;
-      default:
-        return std::nullopt;
-    }
-  }
-  const bool letter =
-      reader.IsUtf8() ? EndsWithUtf8Cyrillic(content, content.size()) : last >= 0xC0;
-  return letter ? std::optional<Closing>(Closing::kLetter) : std::nullopt;
+  const Closing alone = ClosingOfLastCharacter(content, reader.IsUtf8());
+  return alone == Closing::kOther ? std::nullopt : std::optional<Closing>(alone);
 }
 
 Closing ClosingOf(const CharReader& reader, std::string_view content) {

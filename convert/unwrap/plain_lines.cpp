@@ -31,37 +31,13 @@
 #include <cstring>
 
 #include "convert/unwrap/character_kinds.h"
+#include "convert/unwrap/closing_alone.h"
 
 namespace linejoin {
 
 namespace {
 
 // How `content` ends, where its last character is one that most lines of prose end in and
-// ClosingOf reads as itself alone: a letter or digit of ASCII, a Cyrillic letter (two bytes from
-// 0xD0 or 0xD1 in UTF-8, a byte from 0xC0 on in the code pages), or ". ! ? : , ;". None of them
-// is a dash, a slash or a closing mark, which send ClosingOf to the characters before; so the
-// kind of the last character decides, as ClosingOf's last step reads it. Otherwise kOther, and
-// ClosingOf reads the line.
-Closing PlainClosing(std::string_view content, Script script) {
-  const auto last = static_cast<unsigned char>(content.back());
-  switch (AsciiKind(last)) {
-    case CharKind::kLower:
-    case CharKind::kUpper:
-    case CharKind::kDigit:
-      return Closing::kLetter;
-    case CharKind::kSentenceEnd:
-      return Closing::kSentenceEnd;
-    case CharKind::kComma:
-      return Closing::kComma;
-    default:
-      break;
-  }
-  if (script != Script::kUtf8) {
-    return last >= 0xC0 ? Closing::kLetter : Closing::kOther;
-  }
-  return EndsWithUtf8Cyrillic(content, content.size()) ? Closing::kLetter : Closing::kOther;
-}
-
 // The kind of the character `content` opens with where it is a letter, as CharReader::At gives
 // it, and its size in `length`; kOther for any other byte of ASCII. Read straight off its bytes
 // where it is a letter of ASCII, one of UTF-8's two-byte Cyrillic ones (lead 0xD0 or
@@ -220,9 +196,9 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
   }
   features.oneWord = wordEnd == content.size();
   features.widestGap = 1;
-  features.closing = PlainClosing(content, reading.script);
-  // A last character that PlainClosing reads (a letter, a digit, ". ! ? : , ;") is no opening
-  // bracket or quotation mark, so only the other lines may end with one.
+  features.closing = ClosingOfLastCharacter(content, reading.script == Script::kUtf8);
+  // A last character that ClosingOfLastCharacter reads (a letter, a digit, ". ! ? : , ;") is no
+  // opening bracket or quotation mark, so only the other lines may end with one.
   if (features.closing == Closing::kOther) {
     features.closing = ClosingOf(reader, content);
     features.endsWithOpeningMark = EndsWithOpeningMark(reader, content);
@@ -231,10 +207,6 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
                      !LowercaseAt(content, firstLength, reading.script) &&
                      IsCapitalsHeading(reader, content);
   return true;
-}
-
-Closing PlainClosingOf(std::string_view content, Script script) {
-  return PlainClosing(content, script);
 }
 
 bool LowercaseLetterAt(std::string_view content, std::size_t at, Script script) {

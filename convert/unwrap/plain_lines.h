@@ -23,12 +23,10 @@ bool DescribePlainLine(std::string_view line, const LineScan& scan, const LineRe
 void SetScannedBounds(std::string_view line, std::size_t start, std::size_t end,
                       const LineScan& scan, const LineReading& reading, LineFeatures& features);
 
-// Two readings of a line's bytes as DescribeLine's readers would make them, why each is said in
-// plain_lines.cpp; out of line, for the other fast paths, as the path of plain lines has them
-// inline: how `content` ends where its last character alone decides it (kOther where ClosingOf
-// must read it), and whether a lowercase letter begins at `at`, a character's first byte, which
-// tells the text is no capitals.
-Closing PlainClosingOf(std::string_view content, Script script);
+// A reading of a line's bytes as DescribeLine's readers would make it, why it is right said in
+// plain_lines.cpp; out of line, for the other fast paths, as the path of plain lines has it
+// inline: whether a lowercase letter begins at `at`, a character's first byte, which tells the
+// text is no capitals.
 bool LowercaseLetterAt(std::string_view content, std::size_t at, Script script);
 
 }  // namespace linejoin

@@ -16,15 +16,16 @@
 // - No program text ('{', '}', '\' end no line, and the star opens no prompt or comment), fence,
 //   picture, Markdown block or HTML: each needs another first byte. No backslash break either.
 // - The end: ClosingOf and EndsWithOpeningMark read back from the end at most to a letter, so
-//   never to the marker, and where the last character is one PlainClosing reads, it decides them
-//   as on a plain line; the capitals are DescribeLine's own, and a lowercase letter first or
-//   second is enough to tell the text is no capitals, since the star is no letter.
+//   never to the marker, and where the last character is one ClosingOfLastCharacter reads, it
+//   decides them as on a plain line; the capitals are DescribeLine's own, and a lowercase letter
+//   first or second is enough to tell the text is no capitals, since the star is no letter.
 #include "convert/unwrap/starred_items.h"
 
 #include <cstddef>
 #include <cstdint>
 
 #include "convert/unwrap/character_kinds.h"
+#include "convert/unwrap/closing_alone.h"
 #include "convert/unwrap/plain_lines.h"
 
 namespace linejoin {
@@ -76,9 +77,9 @@ bool DescribeStarredItem(std::string_view line, const LineScan& scan, const Line
   features.markdownListItem = true;
   features.hangIndent = static_cast<std::uint32_t>(start + kMarkerBytes);
   features.widestGap = 1;
-  // As on a plain line: a last character that PlainClosing reads is no opening mark, and a
-  // lowercase letter after the first tells the text is no capitals.
-  features.closing = PlainClosingOf(content, reading.script);
+  // As on a plain line: a last character that ClosingOfLastCharacter reads is no opening mark, and
+  // a lowercase letter after the first tells the text is no capitals.
+  features.closing = ClosingOfLastCharacter(content, reading.script == Script::kUtf8);
   if (features.closing == Closing::kOther) {
     features.closing = ClosingOf(reader, content);
     features.endsWithOpeningMark = EndsWithOpeningMark(reader, content);
