@@ -489,6 +489,20 @@ struct Unwrapper::State {
     return from;
   }
 
+  // What a line whole in the piece gives its held record: where it lies and how it ends, nothing
+  // of it written yet and no hyphen held.
+  [[gnu::always_inline]] static void HoldWholeLineInPiece(HeldLine& held, const SplitLine& line,
+                                                          bool owned) {
+    held.owned = owned;
+    held.end = line.end;
+    held.textWritten = false;
+    held.hyphenHeld = false;
+    held.inPiece = true;
+    held.offset = line.offset;
+    held.textSize = line.text.size();
+    held.breakEnd = line.breakEnd;
+  }
+
   // What TakePlainLineOfRun did with a line: took it, or left it to TakeOneLine, or described it,
   // as a plain line or not, and left the rest to TakeDescribedLine.
   enum class RunLine : std::uint8_t { kTaken, kNotDescribed, kPlain, kOther };
@@ -517,14 +531,7 @@ struct Unwrapper::State {
     nextLineStart = pieceStart + line.breakEnd;
     ++breaks[static_cast<std::size_t>(line.end)];
     count = 3;
-    next.owned = true;
-    next.end = line.end;
-    next.textWritten = false;
-    next.hyphenHeld = false;
-    next.inPiece = true;
-    next.offset = line.offset;
-    next.textSize = line.text.size();
-    next.breakEnd = line.breakEnd;
+    HoldWholeLineInPiece(next, line, true);
     next.plain = true;
     next.heldBlanks = 0;
     tracker.Track(features);
@@ -666,14 +673,7 @@ struct Unwrapper::State {
     }
     HeldLine& next = Held(count++);
     // What the line itself gives, set while its record is at hand, before it is described.
-    next.owned = lineOwned;
-    next.end = line.end;
-    next.textWritten = false;
-    next.hyphenHeld = false;
-    next.inPiece = true;
-    next.offset = line.offset;
-    next.textSize = line.text.size();
-    next.breakEnd = line.breakEnd;
+    HoldWholeLineInPiece(next, line, lineOwned);
     LineFeatures& features = next.features;
     bool plain = plainLine;
     if constexpr (!described) {

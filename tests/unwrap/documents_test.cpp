@@ -641,59 +641,48 @@ TEST(Documents, TwoCutLinesShowTheCutBesideAMargin) {
   EXPECT_EQ(UnwrapText(prose + "\n" + cut, width40), joined + "\n" + cut);
 }
 
-// A browser that sets its prose in a margin wrapping short of its flush lines' width cuts its
-// preformatted lines a few columns past the margin's edge, only three past the flush lines: the
-// cut is read off the margin, and the rest of each cut line joins it whole.
-TEST(Documents, LinesCutPastAMarginsEdgeJoinWhole) {
-  testing::WrapStyle flush;
-  flush.width = 57;
+// Lynx wraps its flush prose three columns short of its full width and the prose of its margins
+// three more, and cuts its preformatted lines at the full width, 60 columns: paragraphs flush
+// where `flush` says so and in the margin otherwise, then `cutLines` listing lines cut, with what
+// they come to joined whole.
+std::pair<std::string, std::string> ProseBesideListingsCutAt60(bool (*flush)(std::size_t),
+                                                               int cutLines) {
+  testing::WrapStyle flushStyle;
+  flushStyle.width = 57;
   std::string text;
   const std::vector<std::string> paragraphs =
       testing::RandomParagraphs(testing::EnglishWords(), 12, 7);
   for (std::size_t i = 0; i < paragraphs.size(); ++i) {
-    for (const std::string& line : i % 4 == 3
-                                       ? testing::GreedyWrap(paragraphs[i], flush)
+    for (const std::string& line : flush(i)
+                                       ? testing::GreedyWrap(paragraphs[i], flushStyle)
                                        : testing::WrapInMargin(paragraphs[i], 54, "   ", "   ")) {
       text += line + "\n";
     }
     text += "\n";
   }
   std::string whole;
-  for (int line = 0; line < 4; ++line) {
-    const std::string listing = "keeper-" + std::to_string(line + 10) +
-                                ": info: unpacking the-lamps_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
-    text += listing.substr(0, 60) + "\n" + listing.substr(60) + "\n";
-    whole += listing + "\n";
-  }
-  const std::string joined = UnwrapText(text);
-  EXPECT_TRUE(joined.ends_with("\n\n" + whole)) << joined;
-}
-
-// Lynx wraps its flush prose three columns short of its full width and the prose of its margins
-// three more, and cuts its preformatted lines at the full width, 60 columns: most of the prose
-// flush, and six listing lines cut, with what they come to joined whole.
-std::pair<std::string, std::string> FlushProseBesideListingsCutJustPastIt() {
-  testing::WrapStyle flush;
-  flush.width = 57;
-  std::string text;
-  const std::vector<std::string> paragraphs =
-      testing::RandomParagraphs(testing::EnglishWords(), 12, 7);
-  for (std::size_t i = 0; i < paragraphs.size(); ++i) {
-    for (const std::string& line : i % 3 == 0
-                                       ? testing::WrapInMargin(paragraphs[i], 54, "   ", "   ")
-                                       : testing::GreedyWrap(paragraphs[i], flush)) {
-      text += line + "\n";
-    }
-    text += "\n";
-  }
-  std::string whole;
-  for (int line = 0; line < 6; ++line) {
+  for (int line = 0; line < cutLines; ++line) {
     const std::string listing = "keeper-" + std::to_string(line + 10) +
                                 ": info: unpacking the-lamps_4.13.13+dfsg-1~deb11u3.debian.tar.xz";
     text += listing.substr(0, 60) + "\n" + listing.substr(60) + "\n";
     whole += listing + "\n";
   }
   return {text, whole};
+}
+
+// A browser that sets its prose in a margin wrapping short of its flush lines' width cuts its
+// preformatted lines a few columns past the margin's edge, only three past the flush lines: the
+// cut is read off the margin, and the rest of each cut line joins it whole.
+TEST(Documents, LinesCutPastAMarginsEdgeJoinWhole) {
+  const auto [text, whole] =
+      ProseBesideListingsCutAt60([](std::size_t i) { return i % 4 == 3; }, 4);
+  const std::string joined = UnwrapText(text);
+  EXPECT_TRUE(joined.ends_with("\n\n" + whole)) << joined;
+}
+
+// Most of the prose flush, and six listing lines cut.
+std::pair<std::string, std::string> FlushProseBesideListingsCutJustPastIt() {
+  return ProseBesideListingsCutAt60([](std::size_t i) { return i % 3 != 0; }, 6);
 }
 
 // Where the flush lines hold most of the prose, the width is read at their edge and the cut lies

@@ -233,13 +233,16 @@ TEST(TextParts, AWindowShowsAnotherWidthPlainlyApartFromThePartsAllowingItsShort
   }
 }
 
-// A second book appended far past the lines the analysis reads, wrapped at another width: it is
-// found where it begins, read from its own lines, and each part comes out as it does alone, on
-// one thread or several, from the whole text or from pieces cut anywhere.
-TEST(TextParts, APartFarIntoTheTextIsFoundWhereItBegins) {
-  const testing::Stretch first = ProseOfSize(2'000'000, 11, 60);
-  const testing::Stretch second = ProseOfSize(1'000'000, 12, 80);
-  const testing::TwoParts text = TwoPartText(first, second);
+// `text`, `first` and then `second` after a heading, comes out as each part does alone, with its
+// second part found where it begins and read at `secondWidth` (and the first at `firstWidth`
+// where given), on one thread or three, from the whole text and from pieces: of random sizes
+// drawn from `seed` and the threads, and of a megabyte, whose windows lie whole in them, so that
+// the lines are fed where they lie until the piece that holds the part's start.
+void ExpectSecondPartFoundWhereItBegins(const testing::TwoParts& text,
+                                        const testing::Stretch& first,
+                                        const testing::Stretch& second,
+                                        std::optional<std::size_t> firstWidth,
+                                        std::size_t secondWidth, unsigned seed) {
   const std::string expected =
       UnwrapText(first.wrapped) + "\nChapter Two\n\n" + UnwrapText(second.wrapped);
   for (const std::size_t threads : {1u, 3u}) {
@@ -250,16 +253,28 @@ TEST(TextParts, APartFarIntoTheTextIsFoundWhereItBegins) {
     ASSERT_EQ(report.parts.size(), 2u);
     EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
     EXPECT_EQ(report.parts[1].start.line, text.secondLine);
-    EXPECT_EQ(report.parts[0].conventions.width, 60u);
-    EXPECT_EQ(report.parts[1].conventions.width, 80u);
-    std::vector<TextPart> parts;
-    EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 20 + threads, parts) == expected);
-    EXPECT_EQ(parts, report.parts);
-    // Pieces of a megabyte, whose windows lie whole in them: the lines are fed where they lie
-    // until the piece that holds the part's start.
-    EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 0, parts, 1 << 20) == expected);
-    EXPECT_EQ(parts, report.parts);
+    if (firstWidth) {
+      EXPECT_EQ(report.parts[0].conventions.width, *firstWidth);
+    }
+    EXPECT_EQ(report.parts[1].conventions.width, secondWidth);
+    for (const std::size_t pieceSize : {std::size_t{0}, std::size_t{1} << 20}) {
+      SCOPED_TRACE(::testing::Message() << "pieces of " << pieceSize);
+      std::vector<TextPart> parts;
+      EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, seed + threads, parts, pieceSize) ==
+                  expected);
+      EXPECT_EQ(parts, report.parts);
+    }
   }
+}
+
+// A second book appended far past the lines the analysis reads, wrapped at another width: it is
+// found where it begins, read from its own lines, and each part comes out as it does alone, on
+// one thread or several, from the whole text or from pieces cut anywhere.
+TEST(TextParts, APartFarIntoTheTextIsFoundWhereItBegins) {
+  const testing::Stretch first = ProseOfSize(2'000'000, 11, 60);
+  const testing::Stretch second = ProseOfSize(1'000'000, 12, 80);
+  const testing::TwoParts text = TwoPartText(first, second);
+  ExpectSecondPartFoundWhereItBegins(text, first, second, 60, 80, 20);
   // The user's overrides hold in the part found as in the first, which is found all the same.
   UnwrapOptions overrides;
   overrides.layout = Layout::kBlank;
@@ -289,25 +304,7 @@ TEST(TextParts, APartIsFoundWhereItBeginsWhateverItsFirstWindowShows) {
                                       << (c.tableOverWindow ? ", a table over its window" : ""));
     const auto [first, second] = testing::PartBeforeItsWindow(c.first, c.second, c.tableOverWindow);
     const testing::TwoParts text = TwoPartText(first, second);
-    const std::string expected =
-        UnwrapText(first.wrapped) + "\nChapter Two\n\n" + UnwrapText(second.wrapped);
-    for (const std::size_t threads : {1u, 3u}) {
-      SCOPED_TRACE(::testing::Message() << threads << " threads");
-      StringSink sink;
-      const UnwrapReport report = Unwrap(text.wrapped, {}, sink, threads);
-      EXPECT_TRUE(sink.Text() == expected);
-      ASSERT_EQ(report.parts.size(), 2u);
-      EXPECT_EQ(report.parts[1].start.offset, text.secondStart);
-      EXPECT_EQ(report.parts[1].start.line, text.secondLine);
-      EXPECT_EQ(report.parts[1].conventions.width, c.second);
-      for (const std::size_t pieceSize : {std::size_t{0}, std::size_t{1} << 20}) {
-        SCOPED_TRACE(::testing::Message() << "pieces of " << pieceSize);
-        std::vector<TextPart> parts;
-        EXPECT_TRUE(UnwrapInPieces(text.wrapped, threads, 40 + threads, parts, pieceSize) ==
-                    expected);
-        EXPECT_EQ(parts, report.parts);
-      }
-    }
+    ExpectSecondPartFoundWhereItBegins(text, first, second, std::nullopt, c.second, 40);
   }
 }
 
